@@ -1,0 +1,106 @@
+// The in-memory console: a tiny terminal emulator that keeps the screen as a
+// grid of cells, so that tests read rows and the cursor, never escape strings.
+#include "console/memory_device.h"
+
+#include <algorithm>
+
+MemoryDevice::MemoryDevice(int width, int height)
+    : width(width), height(height), cells(static_cast<std::size_t>(width * height), 0) {}
+
+void MemoryDevice::Type(std::string_view bytes) {
+  for (char byte : bytes) input.push_back(static_cast<unsigned char>(byte));
+}
+
+void MemoryDevice::Pause() { input.push_back(PauseMark); }
+
+int MemoryDevice::ReadByte(int timeoutMs) {
+  if (timeoutMs < 0) {
+    while (!input.empty() && input.front() == PauseMark) input.pop_front();
+    waits.push_back(Lines());
+  }
+  if (input.empty()) return timeoutMs < 0 ? EndOfInput : NoByte;
+  int byte = input.front();
+  input.pop_front();
+  return byte == PauseMark ? NoByte : byte;
+}
+
+static void AppendUtf8Point(std::string& out, char32_t point) {
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+std::string MemoryDevice::Line(int row) const {
+  auto begin = cells.begin() + (row - 1) * width;
+  auto written = std::find_if(std::make_reverse_iterator(begin + width), std::make_reverse_iterator(begin),
+                              [](char32_t cell) { return cell != 0; });
+  std::string text;
+  for (auto cell = begin; cell != written.base(); ++cell) AppendUtf8Point(text, *cell == 0 ? U' ' : *cell);
+  return text;
+}
+
+std::vector<std::string> MemoryDevice::Lines() const {
+  std::vector<std::string> lines;
+  for (int row = 1; row <= height; ++row) lines.push_back(Line(row));
+  return lines;
+}
+
+void MemoryDevice::Write(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (inSequence) {
+      sequence += static_cast<char>(byte);
+      if (sequence.size() >= 2 && byte >= 0x40 && byte <= 0x7E) {
+        Control(static_cast<char>(byte), sequence.substr(0, sequence.size() - 1));
+        inSequence = false;
+      }
+    } else if (pendingBytes > 0) {
+      pendingPoint = (pendingPoint << 6) | (byte & 0x3F);
+      if (--pendingBytes == 0) Print(pendingPoint);
+    } else if (byte == 0x1B) {
+      inSequence = true;
+      sequence.clear();
+    } else if (byte == '\r') {
+      cursorColumn = 0;
+    } else if (byte == '\n') {
+      LineFeed();
+    } else if (byte >= 0xC0) {
+      pendingBytes = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+      pendingPoint = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+    } else {
+      Print(byte);
+    }
+  }
+}
+
+// Auto-wrap is off: a character at the last column overwrites it.
+void MemoryDevice::Print(char32_t character) {
+  cells[static_cast<std::size_t>(cursorRow * width + cursorColumn)] = character;
+  if (cursorColumn < width - 1) ++cursorColumn;
+}
+
+void MemoryDevice::LineFeed() {
+  if (cursorRow < height - 1) {
+    ++cursorRow;
+    return;
+  }
+  std::copy(cells.begin() + width, cells.end(), cells.begin());
+  std::fill(cells.end() - width, cells.end(), 0);
+}
+
+void MemoryDevice::Control(char final, const std::string& parameters) {
+  if (final == 'H' && parameters == "[") {
+    cursorRow = cursorColumn = 0;
+  } else if (final == 'J' && parameters == "[2") {
+    cleared.push_back(Lines());
+    ++clears;
+    std::fill(cells.begin(), cells.end(), 0);
+  }
+}

@@ -1,0 +1,60 @@
+// An in-memory console for tests: a window of width x height character cells
+// with a cursor, fed by the same bytes a terminal would get (UTF-8 text, CR,
+// LF, ESC [ H, ESC [ 2 J), with auto-wrap off as the game sets it. Keys are
+// bytes typed into a queue; reading past its end ends the input.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+
+// Thrown by InputEnded: a test's keys have run out.
+struct InputExhausted {};
+
+class MemoryDevice final : public ConsoleDevice {
+ public:
+  MemoryDevice(int width, int height);
+
+  // Queues bytes as if typed; Pause() lets a wait for more bytes run out there.
+  void Type(std::string_view bytes);
+  void Pause();
+  bool AllTyped() const { return input.empty(); }
+
+  // The text of row 1..height in UTF-8, up to its last cell written since the
+  // last clear (blanks written count; cells never written do not).
+  std::string Line(int row) const;
+  std::vector<std::string> Lines() const;   // every row, as Line gives it
+  int CursorRow() const { return cursorRow + 1; }         // 1..height
+  int CursorColumn() const { return cursorColumn + 1; }   // 1..width
+  int Clears() const { return clears; }
+  // The screen as it stood each time a key was waited for (no timeout).
+  const std::vector<std::vector<std::string>>& ScreensAtKeyWaits() const { return waits; }
+  // The screen as it stood just before each clear.
+  const std::vector<std::vector<std::string>>& ScreensBeforeClears() const { return cleared; }
+
+  void Write(const char* bytes, std::size_t count) override;
+  int ReadByte(int timeoutMs) override;
+  int Width() override { return width; }
+  [[noreturn]] void InputEnded() override { throw InputExhausted{}; }
+
+ private:
+  static constexpr int PauseMark = -1;
+
+  void Print(char32_t character);
+  void LineFeed();
+  void Control(char final, const std::string& parameters);
+
+  int width, height;
+  std::vector<char32_t> cells;   // row by row; 0 = never written since the last clear
+  int cursorRow = 0, cursorColumn = 0;
+  int clears = 0;
+  std::deque<int> input;         // typed bytes and pause marks
+  // Output parsing, carried across writes.
+  std::string sequence;          // an escape sequence begun but not finished
+  bool inSequence = false;
+  char32_t pendingPoint = 0;
+  int pendingBytes = 0;
+  std::vector<std::vector<std::string>> waits, cleared;
+};

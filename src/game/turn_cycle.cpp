@@ -1,0 +1,79 @@
+// InitProgram and the main routine. A game ends only in the computer's half
+// of a cycle: its row is empty, or right after its move the player's column
+// is. The screen is redrawn once a cycle, after the computer's half, so that
+// the player's move and the reply are shown together.
+#include "game/turn_cycle.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "game/deal.h"
+#include "game/game_state.h"
+#include "screen/board_screen.h"
+#include "screen/player_move.h"
+#include "search/move_search.h"
+
+static std::int16_t ScanRow;   // the row of the marker's column being examined, 1..10
+static bool PlayerStuck;       // no takeable cell found in the marker's column yet
+
+static constexpr char WinText[] = "Onneksi olkoon! Voitit!!";
+static constexpr char DrawText[] = "Wau! Tasapeli. Se ei kuitenkaan riit\xE4 10 euron saamiseen :(";
+static constexpr char LossText[] = "Hah hah. H\xE4visit taas!";
+static constexpr char NextGamePrompt[] = "Paina jotain n\xE4pp\xE4int\xE4 aloittaaksesi uuden pelin";
+
+void InitProgram() {
+  ComputerToMove = false;
+  GameOver = false;
+  MaxSearchPly = 10;
+  PlyFramePool = nullptr;
+  MoveNodePool = nullptr;
+  for (int row = 1; row <= BoardSize; ++row)
+    for (int column = 1; column <= BoardSize; ++column) {
+      DealtBoard(row, column) = EmptyCell;
+      Board(row, column) = EmptyCell;
+    }
+}
+
+// Whether or not the computer has just moved; the top row first, and only
+// numbers count, so the marker's own cell is passed over.
+static void CheckPlayerCanMove() {
+  PlayerStuck = true;
+  ScanRow = 1;
+  do {
+    CellValue value = Board(ScanRow, MarkerCol);
+    if (value >= -15 && value <= 15) PlayerStuck = false;
+    ++ScanRow;
+  } while (ScanRow <= BoardSize && PlayerStuck);
+  if (PlayerStuck) GameOver = true;
+}
+
+static void WriteLine(const char* text) {
+  WriteText(text, 0);
+  EndLine();
+}
+
+// The scores are compared as the signed numbers they are.
+static void AnnounceResult() {
+  if (PlayerScore > ComputerScore) WriteLine(WinText);
+  if (PlayerScore == ComputerScore) WriteLine(DrawText);
+  if (PlayerScore < ComputerScore) WriteLine(LossText);
+  WriteLine(NextGamePrompt);
+  GetKey();   // any key deals the next game, Escape included
+}
+
+void PlayGames() {
+  InitProgram();
+  do {
+    NewGame();
+    DrawScreen();
+    do {
+      if (ComputerToMove) {
+        ComputerMove();
+        CheckPlayerCanMove();
+      }
+      DrawScreen();
+      if (!ComputerToMove && !GameOver) ReadPlayerMove();
+    } while (!GameOver && !QuitRequested);
+    if (GameOver) AnnounceResult();
+  } while (!QuitRequested);
+}

@@ -1,0 +1,54 @@
+// ReadPlayerMove and TakePlayerCell. Every message stands on a line of its
+// own below the score line, so that several of them stack up.
+#include "screen/player_move.h"
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "game/game_state.h"
+
+static constexpr char DigitHint[] = "Paina numeron\xE4pp\xE4imi\xE4 1 - 9.";
+static constexpr char EmptyRefusal[] = "Et voi valita tyhj\xE4\xE4 kohtaa!";
+static constexpr char MarkerRefusal[] = "Et voi valita t\xE4hte\xE4!";
+
+constexpr std::uint8_t EscapeKey = 27;
+
+static void WriteMessage(const char* text) {
+  WriteText(text, 0);
+  EndLine();
+}
+
+void ReadPlayerMove() {
+  // Fixed for the whole turn: every digit names a row of this column.
+  const std::uint8_t moveColumn = MarkerCol;
+  bool moveMade = false;
+  do {
+    std::uint8_t key = GetKey();
+    if (key == EscapeKey) {
+      QuitRequested = true;
+    } else if (key >= '1' && key <= '9') {
+      std::uint8_t chosenRow = static_cast<std::uint8_t>(key - '0');
+      moveMade = TakePlayerCell(chosenRow, moveColumn);
+    } else {
+      WriteMessage(DigitHint);
+    }
+  } while (!moveMade);
+}
+
+bool TakePlayerCell(int row, int column) {
+  CellValue value = Board(row, column);
+  if (value == EmptyCell) {
+    WriteMessage(EmptyRefusal);
+    return false;
+  }
+  if (value == MarkerCell) {
+    WriteMessage(MarkerRefusal);
+    return false;
+  }
+  PlayerScore = static_cast<std::int16_t>(PlayerScore + value);
+  Board(MarkerRow, MarkerCol) = EmptyCell;
+  MarkerRow = static_cast<std::uint8_t>(row);
+  Board(row, column) = MarkerCell;
+  ComputerToMove = true;
+  return true;
+}

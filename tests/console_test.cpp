@@ -1,0 +1,260 @@
+// The console: the output rules on the in-memory screen, and the key decoder
+// fed the bytes that terminals send.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/memory_device.h"
+
+namespace {
+
+// ---------------------------------------------------------------- output
+
+struct Screen {
+  explicit Screen(int width, int height = 25) : device(width, height) { UseConsoleDevice(device); }
+  MemoryDevice device;
+};
+
+TEST(ConsoleOutput, FieldWidthsRightAlignAndNeverCut) {
+  Screen screen(80);
+  WriteNumber(-15, 6);
+  EndLine();
+  WriteText("####", 6);
+  EndLine();
+  WriteChar(' ', 7);
+  EndLine();
+  WriteNumber(123456, 3);
+  WriteText("abc", 0);
+  WriteChar('!', 0);
+  EndLine();
+  WriteNumber(0, 1);
+  EndLine();
+  EXPECT_EQ(screen.device.Line(1), "   -15");
+  EXPECT_EQ(screen.device.Line(2), "  ####");
+  EXPECT_EQ(screen.device.Line(3), "       ");
+  EXPECT_EQ(screen.device.Line(4), "123456abc!");
+  EXPECT_EQ(screen.device.Line(5), "0");
+}
+
+TEST(ConsoleOutput, WindowsCodePageReachesTheScreenAsUnicode) {
+  Screen screen(80);
+  WriteText("t\xE4hte\xE4 \x80", 0);
+  EXPECT_EQ(screen.device.Line(1), "tähteä €");
+  EXPECT_EQ(screen.device.CursorColumn(), 9);   // each byte one cell
+}
+
+// Writing into the last column moves the cursor on at once, so an EndLine
+// after a full row leaves an empty row.
+TEST(ConsoleOutput, LastColumnWrapsAtOnce) {
+  struct Case {
+    int width;
+    std::vector<std::string> lines;
+    int cursorRow;
+  };
+  const std::string text(80, 'x');
+  for (const Case& c : {Case{80, {text, "n", ""}, 3}, Case{81, {text + "n", "", ""}, 3},
+                        Case{82, {text + "n", "", ""}, 2}}) {
+    Screen screen(c.width, 5);
+    WriteText(text + "n", 0);
+    EndLine();
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.device.Line(row), c.lines[row - 1]) << c.width;
+    EXPECT_EQ(screen.device.CursorRow(), c.cursorRow) << c.width;
+    EXPECT_EQ(screen.device.CursorColumn(), 1) << c.width;
+  }
+}
+
+TEST(ConsoleOutput, PaddingWrapsLikeText) {
+  Screen screen(10, 5);
+  WriteText("abcdefgh", 0);
+  WriteNumber(7, 4);   // three blanks and 7 straddle the edge
+  EXPECT_EQ(screen.device.Line(1), "abcdefgh  ");
+  EXPECT_EQ(screen.device.Line(2), " 7");
+}
+
+TEST(ConsoleOutput, BottomRowScrollsAndTheCursorStaysThere) {
+  Screen screen(10, 3);
+  for (const char* text : {"one", "two", "three", "four"}) {
+    WriteText(text, 0);
+    EndLine();
+  }
+  EXPECT_EQ(screen.device.Line(1), "three");
+  EXPECT_EQ(screen.device.Line(2), "four");
+  EXPECT_EQ(screen.device.Line(3), "");
+  EXPECT_EQ(screen.device.CursorRow(), 3);
+  EXPECT_EQ(screen.device.CursorColumn(), 1);
+}
+
+TEST(ConsoleOutput, ClearScreenBlanksAllAndHomesTheCursor) {
+  Screen screen(10, 3);
+  WriteText("abc", 0);
+  EndLine();
+  WriteText("de", 0);
+  ClearScreen();
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.device.Line(row), "");
+  EXPECT_EQ(screen.device.CursorRow(), 1);
+  EXPECT_EQ(screen.device.CursorColumn(), 1);
+  WriteText("123456789", 0);   // the column count starts again after a clear
+  WriteText("0", 0);
+  EXPECT_EQ(screen.device.CursorRow(), 2);
+}
+
+// ---------------------------------------------------------------- keys
+
+std::vector<int> Decode(std::string_view bytes) {
+  KeyDecoder decoder;
+  std::vector<int> codes;
+  auto drain = [&] {
+    while (decoder.HasKey()) codes.push_back(decoder.TakeKey());
+  };
+  for (char byte : bytes) {
+    decoder.Feed(static_cast<std::uint8_t>(byte));
+    drain();
+  }
+  decoder.Flush();   // the end of the input
+  drain();
+  EXPECT_FALSE(decoder.Pending());
+  return codes;
+}
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  std::vector<int> codes;
+};
+
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+
+class KeyDecoding : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyDecoding, GivesThePcKeyCodes) { EXPECT_EQ(Decode(GetParam().bytes), GetParam().codes); }
+
+std::string Name(const testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(CharacterKeys, KeyDecoding, testing::Values(
+    KeyCase{"Digit", "5", {53}},
+    KeyCase{"Letter", "x", {120}},
+    KeyCase{"Enter", "\r", {13}},
+    KeyCase{"BackspaceAsDel", "\x7f", {8}},
+    KeyCase{"BackspaceAsBs", "\b", {8}},
+    KeyCase{"Tab", "\t", {9}},
+    KeyCase{"CtrlC", "\x03", {3}},
+    KeyCase{"CtrlZ", "\x1a", {26}},
+    KeyCase{"CtrlS", "\x13", {19}},
+    KeyCase{"CtrlSpace", std::string("\0", 1), {0}},
+    KeyCase{"AUmlaut", "ä", {228}},
+    KeyCase{"OUmlaut", "ö", {246}},
+    KeyCase{"ARing", "å", {229}},
+    KeyCase{"CapitalAUmlaut", "Ä", {196}},
+    KeyCase{"Euro", "€", {128}},
+    KeyCase{"OutsideTheCodePage", "😀", {'?'}},
+    KeyCase{"Cyrillic", "ж", {'?'}}), Name);
+
+INSTANTIATE_TEST_SUITE_P(Escape, KeyDecoding, testing::Values(
+    KeyCase{"Alone", "\x1b", {27}},
+    KeyCase{"Twice", "\x1b\x1b", {27, 27}},
+    KeyCase{"ThenDigit", "\x1b" "5", {27, 53}},
+    KeyCase{"ThenLetter", "\x1bx", {27, 120}},
+    KeyCase{"ThenArrow", "\x1b\x1b[A", {27, 0, 72}},
+    KeyCase{"ThenUtf8", "\x1bä", {27, 228}}), Name);
+
+INSTANTIATE_TEST_SUITE_P(SpecialKeys, KeyDecoding, testing::Values(
+    KeyCase{"UpCsi", "\x1b[A", {0, 72}},       KeyCase{"UpSs3", "\x1bOA", {0, 72}},
+    KeyCase{"DownCsi", "\x1b[B", {0, 80}},     KeyCase{"DownSs3", "\x1bOB", {0, 80}},
+    KeyCase{"RightCsi", "\x1b[C", {0, 77}},    KeyCase{"RightSs3", "\x1bOC", {0, 77}},
+    KeyCase{"LeftCsi", "\x1b[D", {0, 75}},     KeyCase{"LeftSs3", "\x1bOD", {0, 75}},
+    KeyCase{"HomeCsi", "\x1b[H", {0, 71}},     KeyCase{"HomeSs3", "\x1bOH", {0, 71}},
+    KeyCase{"HomeVt", "\x1b[1~", {0, 71}},     KeyCase{"HomeRxvt", "\x1b[7~", {0, 71}},
+    KeyCase{"EndCsi", "\x1b[F", {0, 79}},      KeyCase{"EndSs3", "\x1bOF", {0, 79}},
+    KeyCase{"EndVt", "\x1b[4~", {0, 79}},      KeyCase{"EndRxvt", "\x1b[8~", {0, 79}},
+    KeyCase{"Insert", "\x1b[2~", {0, 82}},     KeyCase{"Delete", "\x1b[3~", {0, 83}},
+    KeyCase{"PageUp", "\x1b[5~", {0, 73}},     KeyCase{"PageDown", "\x1b[6~", {0, 81}},
+    KeyCase{"F1Ss3", "\x1bOP", {0, 59}},       KeyCase{"F4Ss3", "\x1bOS", {0, 62}},
+    KeyCase{"F1Vt", "\x1b[11~", {0, 59}},      KeyCase{"F2Vt", "\x1b[12~", {0, 60}},
+    KeyCase{"F3Vt", "\x1b[13~", {0, 61}},      KeyCase{"F4Vt", "\x1b[14~", {0, 62}},
+    KeyCase{"F1Linux", "\x1b[[A", {0, 59}},    KeyCase{"F4Linux", "\x1b[[D", {0, 62}},
+    KeyCase{"F5Linux", "\x1b[[E", {0, 63}},    KeyCase{"F5", "\x1b[15~", {0, 63}},
+    KeyCase{"F6", "\x1b[17~", {0, 64}},        KeyCase{"F7", "\x1b[18~", {0, 65}},
+    KeyCase{"F8", "\x1b[19~", {0, 66}},        KeyCase{"F9", "\x1b[20~", {0, 67}},
+    KeyCase{"F10", "\x1b[21~", {0, 68}},       KeyCase{"F11", "\x1b[23~", {0, 133}},
+    KeyCase{"F12", "\x1b[24~", {0, 134}},      KeyCase{"ShiftTab", "\x1b[Z", {0, 15}}), Name);
+
+INSTANTIATE_TEST_SUITE_P(Modified, KeyDecoding, testing::Values(
+    KeyCase{"CtrlUp", "\x1b[1;5A", {0, 141}},
+    KeyCase{"ShiftRight", "\x1b[1;2C", {0, 77}},
+    KeyCase{"AltPageUp", "\x1b[5;3~", {0, 153}},
+    KeyCase{"CtrlAltDelete", "\x1b[3;7~", {0, 163}},
+    KeyCase{"ShiftF1Ss3", "\x1bO2P", {0, 84}},
+    KeyCase{"CtrlF1Csi", "\x1b[1;5P", {0, 94}},
+    KeyCase{"CtrlF5", "\x1b[15;5~", {0, 98}},
+    KeyCase{"AltF12", "\x1b[24;3~", {0, 140}},
+    KeyCase{"RxvtShiftUp", "\x1b[a", {0, 72}},
+    KeyCase{"RxvtCtrlLeft", "\x1bOd", {0, 115}},
+    KeyCase{"RxvtShiftDelete", "\x1b[3$", {0, 83}},
+    KeyCase{"RxvtCtrlPageUp", "\x1b[5^", {0, 132}}), Name);
+
+INSTANTIATE_TEST_SUITE_P(Keypad, KeyDecoding, testing::Values(
+    KeyCase{"Zero", "\x1bOp", {'0'}},
+    KeyCase{"One", "\x1bOq", {'1'}},
+    KeyCase{"Nine", "\x1bOy", {'9'}},
+    KeyCase{"Enter", "\x1bOM", {13}},
+    KeyCase{"Minus", "\x1bOm", {'-'}}), Name);
+
+// Unknown or broken input: consumed whole, never a lone 27 or a digit, and
+// never losing the byte that cut it short.
+INSTANTIATE_TEST_SUITE_P(Malformed, KeyDecoding, testing::Values(
+    KeyCase{"UnknownNumber", "\x1b[99~", {0, UnknownKey}},
+    KeyCase{"UnknownFinal", "\x1b[1;5X", {0, UnknownKey}},
+    KeyCase{"PrivateMarker", "\x1b[?1;2c", {0, UnknownKey}},
+    KeyCase{"ThreeParameters", "\x1b[1;2;3A", {0, UnknownKey}},
+    KeyCase{"UnknownSs3", "\x1bOz", {0, UnknownKey}},
+    KeyCase{"HugeParameter", "\x1b[99999999999999999999~", {0, UnknownKey}},
+    KeyCase{"CutAtEnd", "\x1b[1;5", {0, UnknownKey}},
+    KeyCase{"CsiCutAtEnd", "\x1b[", {0, UnknownKey}},
+    KeyCase{"Ss3CutAtEnd", "\x1bO", {0, UnknownKey}},
+    KeyCase{"LinuxCutAtEnd", "\x1b[[", {0, UnknownKey}},
+    KeyCase{"CutByControl", "\x1b[1\r", {0, UnknownKey, 13}},
+    KeyCase{"CutByEscape", "\x1b[1\x1b[A", {0, UnknownKey, 0, 72}},
+    KeyCase{"Utf8CutAtEnd", "\xc3", {'?'}},
+    KeyCase{"Utf8CutByDigit", "\xc3" "5", {'?', 53}},
+    KeyCase{"Utf8CutByEscape", "\xe2\x82\x1b", {'?', 27}},
+    KeyCase{"Overlong", "\xe0\x80\xb1", {'?'}},
+    KeyCase{"Surrogate", "\xed\xa0\x80", {'?'}},
+    KeyCase{"StrayContinuation", "\x80" "1", {'?', 49}},
+    KeyCase{"NeverUtf8", "\xff", {'?'}}), Name);
+
+// ---------------------------------------------------------------- GetKey
+
+TEST(GetKey, SecondCodeWaitsForTheNextCall) {
+  MemoryDevice device(80, 25);
+  UseConsoleDevice(device);
+  device.Type("\x1b[A" "7");
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 72);
+  EXPECT_EQ(GetKey(), '7');
+}
+
+TEST(GetKey, LoneEscapeIsToldFromASequenceByTheWait) {
+  MemoryDevice device(80, 25);
+  UseConsoleDevice(device);
+  device.Type("\x1b");
+  device.Pause();
+  device.Type("[A");
+  EXPECT_EQ(GetKey(), 27);
+  EXPECT_EQ(GetKey(), '[');
+  EXPECT_EQ(GetKey(), 'A');
+}
+
+TEST(GetKey, EndOfInputEndsTheInputOnlyAfterEveryKey) {
+  MemoryDevice device(80, 25);
+  UseConsoleDevice(device);
+  device.Type("1\x1b[1;");
+  EXPECT_EQ(GetKey(), '1');
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), UnknownKey);
+  EXPECT_THROW(GetKey(), InputExhausted);
+}
+
+}  // namespace
