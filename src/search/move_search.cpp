@@ -11,6 +11,7 @@
 // from the game state when the search starts and stored back before the move.
 #include "search/move_search.h"
 
+#include <algorithm>
 #include <new>
 
 #include "console/console.h"
@@ -31,10 +32,11 @@ constexpr std::int16_t HighestBest = 32767;    // a player ply's best before its
 
 struct Search {
   // Working copies of the game state.
-  std::int16_t ply;       // SearchPly: the ply of `current`, 1 = the root
-  std::int16_t deepest;   // MaxSearchPly
-  std::uint8_t row;       // MarkerRow
-  std::uint8_t column;    // MarkerCol
+  int ply;                // SearchPly: the ply of `current`, 1 = the root
+  int deepest;            // MaxSearchPly
+  int row;                // MarkerRow
+  int column;             // MarkerCol
+  int cell;               // where the marker stands in Board.cells: Grid::Offset(row, column)
   MoveNode* nodes;        // MoveNodePool
   PlyFrame* frames;       // PlyFramePool
   // The search's own state, alive for one ComputerMove.
@@ -93,51 +95,58 @@ inline void ReleasePlyFrame(Search& s, PlyFrame* frame) {
 // Even plies are the computer's: it moves along the marker's row.
 inline bool IsComputerPly(const Search& s) { return (s.ply & 1) == 0; }
 
-inline void PlaceMarker(Search& s, std::uint8_t index) {
-  Board(s.row, s.column) = EmptyCell;
-  if (IsComputerPly(s))
+// Moves the marker along the current ply's line to index.
+inline void StepMarker(Search& s, int index) {
+  if (IsComputerPly(s)) {
+    s.cell += index - s.column;
     s.column = index;
-  else
+  } else {
+    s.cell += (index - s.row) * BoardSize;
     s.row = index;
-  Board(s.row, s.column) = MarkerCell;
+  }
+}
+
+inline void PlaceMarker(Search& s, int index) {
+  Board.cells[s.cell] = EmptyCell;
+  StepMarker(s, index);
+  Board.cells[s.cell] = MarkerCell;
 }
 
 // Only ever called with the marker on a cell that was a candidate, so the
 // dealt number is exactly what that cell held before the trial move.
-inline void TakeBackMarker(Search& s, std::uint8_t index) {
-  Board(s.row, s.column) = DealtBoard(s.row, s.column);
-  if (IsComputerPly(s))
-    s.column = index;
-  else
-    s.row = index;
-  Board(s.row, s.column) = MarkerCell;
+inline void TakeBackMarker(Search& s, int index) {
+  Board.cells[s.cell] = DealtBoard.cells[s.cell];
+  StepMarker(s, index);
+  Board.cells[s.cell] = MarkerCell;
 }
 
 // Where this ply's side had the marker on its line before this ply's move:
 // the index its side chose two plies earlier on the current path.
-inline std::uint8_t PreviousIndex(const Search& s) {
+inline int PreviousIndex(const Search& s) {
   if (s.ply == 2) return s.origin;
   return s.current->parent->parent->candidates->index;
 }
 
-inline void ExpandPly(Search& s) {
-  s.open = nullptr;
-  ++s.ply;
-  const bool computer = IsComputerPly(s);
+// Generates the candidates along line (stride 1: a row, BoardSize: a column),
+// each scoring the move before it plus (computer) or minus (player) its cell.
+// ExpandPly calls it with constants, so that each side gets code of its own.
+[[gnu::always_inline]] inline void ExpandLine(Search& s, const CellValue* line, int stride, int sign) {
   MoveNode* head = s.current->candidates;
-  const std::int16_t score = head->score;
-  const CellValue* line = computer ? &Board(s.row, 1) : &Board(1, s.column);
-  const int stride = computer ? 1 : BoardSize;
-  MoveNode** tail = &s.open;
+  const int score = head->score;
+  // The list is built through a pointer to a local head, never to s.open: s
+  // must not have its address taken, or it could not live in registers.
+  MoveNode* first = nullptr;
+  MoveNode** tail = &first;
   for (int index = 1; index <= BoardSize; ++index) {
     const CellValue value = line[(index - 1) * stride];
     if (!IsNumber(value)) continue;
     MoveNode* node = TakeMoveNode(s);   // its next is already none
-    node->score = static_cast<std::int16_t>(computer ? score + value : score - value);
+    node->score = static_cast<std::int16_t>(score + sign * value);
     node->index = static_cast<std::uint8_t>(index);
     *tail = node;
     tail = &node->next;
   }
+  s.open = first;
   if (s.open == nullptr) {
     // A dead end: the side of the new ply has nothing to take after head's move.
     --s.ply;
@@ -147,24 +156,33 @@ inline void ExpandPly(Search& s) {
   PlyFrame* frame = TakePlyFrame(s);
   frame->parent = s.current;
   frame->candidates = s.open;
-  frame->best = computer ? LowestBest : HighestBest;
+  frame->best = sign > 0 ? LowestBest : HighestBest;
   PlaceMarker(s, s.open->index);
   s.current = frame;
 }
 
-// Comparisons are strict: of equal values the earlier index stays, so the
-// chosen column is the lowest of greatest value.
+inline void ExpandPly(Search& s) {
+  s.open = nullptr;
+  ++s.ply;
+  if (IsComputerPly(s))
+    ExpandLine(s, &Board.cells[s.cell - (s.column - 1)], 1, +1);
+  else
+    ExpandLine(s, &Board.cells[s.cell - (s.row - 1) * BoardSize], BoardSize, -1);
+}
+
+// The comparison for the chosen column is strict: of equal values the earlier
+// index stays, so the column is the lowest of greatest value. The best values
+// are a plain max and min, which the compiler makes branch-free: which
+// candidate is best is the least predictable thing in the search.
 inline void BackUpHead(Search& s) {
   PlyFrame* frame = s.current;
   MoveNode* head = frame->candidates;
   const std::int16_t score = head->score;
   if (IsComputerPly(s)) {
-    if (frame->best < score) {
-      frame->best = score;
-      if (s.ply == 2) s.chosen = head->index;
-    }
-  } else if (frame->best > score) {
-    frame->best = score;
+    if (s.ply == 2 && frame->best < score) s.chosen = head->index;
+    frame->best = std::max(frame->best, score);
+  } else {
+    frame->best = std::min(frame->best, score);
   }
   frame->candidates = head->next;
   ReleaseMoveNode(s, head);
@@ -203,9 +221,9 @@ inline void AdvanceSearch(Search& s) {
 }
 
 void StoreGameState(const Search& s) {
-  SearchPly = s.ply;
-  MarkerRow = s.row;
-  MarkerCol = s.column;
+  SearchPly = static_cast<std::int16_t>(s.ply);
+  MarkerRow = static_cast<std::uint8_t>(s.row);
+  MarkerCol = static_cast<std::uint8_t>(s.column);
   MoveNodePool = s.nodes;
   PlyFramePool = s.frames;
   MoveNodesTaken = s.taken;
@@ -223,6 +241,7 @@ void ComputerMove() {
   s.deepest = MaxSearchPly;
   s.row = MarkerRow;
   s.column = MarkerCol;
+  s.cell = Grid::Offset(MarkerRow, MarkerCol);
   s.nodes = MoveNodePool;
   s.frames = PlyFramePool;
   s.origin = MarkerCol;
