@@ -1,1 +1,344 @@
+// The game core: the state before the first deal, the deal, and the turn
+// cycle with the end of a game, the result and the next deal, played on the
+// in-memory console.
+#include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+#include "console/memory_device.h"
+#include "game/deal.h"
+#include "game/game_state.h"
+#include "game/turn_cycle.h"
+#include "game_fixture.h"
+#include "screen/board_screen.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the deal
+
+// Golden deals, computed apart from this code by an MT19937 of its own.
+struct GoldenDeal {
+  std::uint32_t ticks;
+  int row, column;
+  std::vector<std::vector<int>> cells;   // before the marker overwrites its cell
+};
+
+const GoldenDeal GoldenDeals[] = {
+    {1, 6, 6,
+     {{-3, 14, 6, 12, -15, -12, -6, 14, -11},
+      {-8, -13, -4, -10, -4, -5, 5, -4, 13},
+      {1, 10, -3, -6, 5, 0, -9, -2, 11},
+      {-9, -15, 1, 5, 12, -3, -2, 1, -3},
+      {-11, 13, -10, 8, 9, 6, 14, 9, -6},
+      {-13, 5, 0, 11, 10, 11, 9, -13, 9},
+      {-14, -7, -10, -14, 11, 5, -13, 2, -3},
+      {5, 13, -3, 0, -10, 5, -7, -6, -11},
+      {5, 8, 10, -3, -15, -14, 7, 3, 14}}},
+    {4000000000u, 3, 4,
+     {{11, -6, 5, -14, -14, 0, -14, -11, 7},
+      {7, 0, -8, 11, -8, -13, -15, 14, 4},
+      {7, 0, -8, -5, -2, 1, -15, 6, 8},
+      {-12, 7, -7, -9, 2, 5, -6, 14, 5},
+      {2, -11, -14, 1, 13, -5, -8, 9, -7},
+      {0, 12, 14, 8, -3, 8, 14, 3, 0},
+      {9, -5, -8, -2, 9, -6, 12, -6, 5},
+      {2, -3, 4, 11, -9, -9, -11, 8, 9},
+      {-3, -1, -8, 8, -12, 8, 13, -2, -10}}},
+};
+
+class Deal : public testing::Test {
+ protected:
+  Deal() { ResetGameState(); }
+  ~Deal() override { ResetGameState(); }
+};
+
+// The golden data rests on the generator being the standard MT19937.
+TEST_F(Deal, GeneratorIsTheStandardMersenneTwister) {
+  std::mt19937 generator;   // seeded with 5489
+  EXPECT_EQ(generator(), 3499211612u);
+  generator.discard(9998);
+  EXPECT_EQ(generator(), 4123659995u);
+}
+
+TEST_F(Deal, GridAndMarkerFollowFromTheTickCount) {
+  for (const GoldenDeal& deal : GoldenDeals) {
+    FixTickCount(deal.ticks);
+    NewGame();
+    EXPECT_EQ(MarkerRow, deal.row) << deal.ticks;
+    EXPECT_EQ(MarkerCol, deal.column) << deal.ticks;
+    for (int row = 1; row <= BoardSize; ++row)
+      for (int column = 1; column <= BoardSize; ++column) {
+        bool marker = row == deal.row && column == deal.column;
+        CellValue expected = marker ? MarkerCell : static_cast<CellValue>(deal.cells[row - 1][column - 1]);
+        EXPECT_EQ(Board(row, column), expected) << deal.ticks << " [" << row << "," << column << "]";
+        EXPECT_EQ(DealtBoard(row, column), expected) << deal.ticks << " [" << row << "," << column << "]";
+      }
+  }
+}
+
+TEST_F(Deal, SameTickCountSameDeal) {
+  FixTickCount(77);
+  NewGame();
+  Grid first = Board;
+  int row = MarkerRow, column = MarkerCol;
+  FixTickCount(78);
+  NewGame();
+  FixTickCount(77);
+  NewGame();
+  EXPECT_EQ(std::vector<CellValue>(Board.cells, Board.cells + 81), std::vector<CellValue>(first.cells, first.cells + 81));
+  EXPECT_EQ(MarkerRow, row);
+  EXPECT_EQ(MarkerCol, column);
+}
+
+// Over many deals: numbers -15..14 only, the marker never in row or column 9,
+// one MarkerCell, no trace of the game before, and only per-game state reset.
+TEST_F(Deal, NewGameLeavesNoTraceOfThePreviousGame) {
+  bool seen[30] = {};
+  bool markerRows[10] = {}, markerColumns[10] = {};
+  for (std::uint32_t ticks = 0; ticks < 2000; ++ticks) {
+    // A played game to start from: cells emptied, scores, flags set.
+    for (int i = 0; i < 81; i += 7) Board.cells[i] = EmptyCell;
+    ComputerScore = 17;
+    PlayerScore = -4;
+    GameOver = true;
+    ComputerToMove = ticks % 2 == 0;
+    FixTickCount(ticks * 7919);
+    NewGame();
+    ASSERT_FALSE(GameOver);
+    ASSERT_EQ(ComputerScore, 0);
+    ASSERT_EQ(PlayerScore, 0);
+    ASSERT_EQ(ComputerToMove, ticks % 2 == 0);
+    ASSERT_GE(MarkerRow, 1);
+    ASSERT_LE(MarkerRow, 8);
+    ASSERT_GE(MarkerCol, 1);
+    ASSERT_LE(MarkerCol, 8);
+    markerRows[MarkerRow] = markerColumns[MarkerCol] = true;
+    ASSERT_TRUE(StateIsConsistent());
+    for (int i = 0; i < 81; ++i) {
+      ASSERT_EQ(Board.cells[i], DealtBoard.cells[i]);
+      if (Board.cells[i] == MarkerCell) continue;
+      ASSERT_GE(Board.cells[i], -15);
+      ASSERT_LE(Board.cells[i], 14);
+      seen[Board.cells[i] + 15] = true;
+    }
+  }
+  for (bool value : seen) EXPECT_TRUE(value);
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(markerRows[i] && markerColumns[i]) << i;
+}
+
+TEST_F(Deal, InitProgramEmptiesBothGridsBeforeTheFirstDeal) {
+  InitProgram();
+  for (int i = 0; i < 81; ++i) {
+    EXPECT_EQ(Board.cells[i], EmptyCell);
+    EXPECT_EQ(DealtBoard.cells[i], EmptyCell);
+  }
+  EXPECT_EQ(MarkerRow, 0);
+  EXPECT_EQ(MarkerCol, 0);
+  EXPECT_EQ(MaxSearchPly, 10);
+  EXPECT_FALSE(ComputerToMove);
+  EXPECT_FALSE(GameOver);
+  EXPECT_FALSE(QuitRequested);
+  EXPECT_EQ(MoveNodePool, nullptr);
+  EXPECT_EQ(PlyFramePool, nullptr);
+}
+
+// ---------------------------------------------------------------- the turn cycle
+
+constexpr char Win[] = "Onneksi olkoon! Voitit!!";
+constexpr char Draw[] = "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(";
+constexpr char Loss[] = "Hah hah. Hävisit taas!";
+constexpr char Prompt[] = "Paina jotain näppäintä aloittaaksesi uuden pelin";
+constexpr char Hint[] = "Paina numeronäppäimiä 1 - 9.";
+constexpr char Waiting[] = "Odota. Mietin.";
+constexpr int BelowScores = 25;   // the first row below the score line
+
+class TurnCycle : public testing::Test {
+ protected:
+  TurnCycle() {
+    ResetGameState();
+    InitProgram();
+    UseConsoleDevice(device);
+  }
+  ~TurnCycle() override { ResetGameState(); }
+
+  // One game from the position loaded, as the main routine plays it.
+  void PlayLoadedGame() {
+    DrawScreen();
+    PlayTurns();
+    if (GameOver) AnnounceResult();
+  }
+
+  // The digit of a row of the marker's column that holds a number.
+  static std::string LegalDigit() {
+    for (int row = 1; row <= BoardSize; ++row)
+      if (IsNumber(Board(row, MarkerCol))) return std::string(1, static_cast<char>('0' + row));
+    return "";
+  }
+
+  MemoryDevice device{82, 40};
+};
+
+// The first game: two identical drawings before the first key; Escape, a
+// refusal and a legal move; then the end, with no redraw and no reply.
+TEST_F(TurnCycle, FirstGameEndsAfterEscapeAndTheNextLegalMove) {
+  FixTickCount(4000000000u);
+  int clearsAtFirstKey = -1;
+  bool identical = false;
+  device.WhenIdle([&] {
+    if (clearsAtFirstKey >= 0) return;
+    clearsAtFirstKey = device.Clears();
+    identical = device.ScreensBeforeClears().back() == device.Lines();
+    device.Type("\x1b" "3" "\x1b" "1");   // row 3 is the marker's own
+  });
+  PlayGames();
+  EXPECT_EQ(clearsAtFirstKey, 2);
+  EXPECT_TRUE(identical);
+  EXPECT_EQ(device.Clears(), 2);
+  EXPECT_EQ(device.Line(BelowScores), "Et voi valita tähteä!");
+  EXPECT_EQ(device.Line(BelowScores + 1), "");
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_TRUE(ComputerToMove);   // the move was made, and not answered
+  EXPECT_EQ(MarkerRow, 1);
+  EXPECT_EQ(PlayerScore, -14);
+  EXPECT_EQ(Board(3, 4), EmptyCell);
+}
+
+// The player's move is not drawn on its own: the computer searches below the
+// old screen, and one redraw shows both moves.
+TEST_F(TurnCycle, OneRedrawShowsTheMoveAndTheReply) {
+  LoadPosition({". . . . . . . . .",
+                ". . . . 4 . 3 . -2",
+                ". . . . . . . . .",
+                ". . . . . . . . .",
+                ". . . . # . . . .",
+                ". . . . . . 5 . .",
+                ". . . . . . . . .",
+                ". . . . . . . . .",
+                ". . . . . . . . 6"});
+  device.Type("2");
+  EXPECT_THROW(PlayLoadedGame(), InputExhausted);
+  ASSERT_EQ(device.Clears(), 3);   // the start, and two cycles
+  const auto& searched = device.ScreensBeforeClears()[2];   // before the third clear
+  EXPECT_EQ(searched[BelowScores - 1], Waiting);
+  EXPECT_EQ(searched[14 - 1].substr(31, 6), "  ####");   // the old marker still drawn
+  const auto& shown = device.ScreensAtKeyWaits().back();
+  EXPECT_EQ(shown[14 - 1].substr(31, 6), "      ");      // row 5: the player left it
+  EXPECT_EQ(shown[8 - 1].substr(31, 6), "      ");       // row 2, column 5: the computer left it
+  EXPECT_EQ(shown[8 - 1].substr(43, 6), "  ####");       // the computer took column 7
+  EXPECT_EQ(shown[24 - 1], "Koneen pisteet: 3 Pelaajan pisteet: 4");
+  EXPECT_EQ(shown[BelowScores - 1], "");
+}
+
+struct Ending {
+  const char* name;
+  std::vector<std::string_view> rows;
+  int computerScore, playerScore;
+  bool computerToMove;   // at the start of the cycle
+  std::string keys;      // the player's moves
+  std::string result;
+  bool computerStuck;    // how the game ended
+};
+
+class GameEnd : public TurnCycle, public testing::WithParamInterface<Ending> {};
+
+// The final grid is drawn, then the result and the prompt stand below it.
+TEST_P(GameEnd, AnnouncesTheResultBelowTheFinalGrid) {
+  const Ending& end = GetParam();
+  LoadPosition({end.rows[0], end.rows[1], end.rows[2], end.rows[3], end.rows[4], end.rows[5], end.rows[6],
+                end.rows[7], end.rows[8]},
+               end.computerScore, end.playerScore, 1);
+  ComputerToMove = end.computerToMove;
+  device.Type(end.keys);
+  device.Type("x");   // the key at the prompt
+  PlayLoadedGame();
+  EXPECT_TRUE(GameOver);
+  EXPECT_EQ(ComputerToMove, end.computerStuck);
+  EXPECT_TRUE(device.AllTyped());
+  const auto& final = device.ScreensAtKeyWaits().back();
+  EXPECT_EQ(final[24 - 1], "Koneen pisteet: " + std::to_string(ComputerScore) +
+                               " Pelaajan pisteet: " + std::to_string(PlayerScore));
+  EXPECT_EQ(final[BelowScores - 1], end.result);
+  EXPECT_EQ(final[BelowScores], Prompt);
+  EXPECT_EQ(final[BelowScores + 1], "");
+  EXPECT_TRUE(StateIsConsistent());
+}
+
+std::string EndingName(const testing::TestParamInfo<Ending>& info) { return info.param.name; }
+
+const std::vector<std::string_view> EmptyRow = {
+    ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . # . . . .",
+    ". . . . 3 . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . ."};
+
+INSTANTIATE_TEST_SUITE_P(, GameEnd, testing::Values(
+    // The player's move leaves the computer's row empty.
+    Ending{"ComputerRowEmptyAfterThePlayersMove",
+           {". . . . . . . . .", ". . . . 4 . . . .", ". . . . . . . . .", ". . . . . . . . .",
+            ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
+            ". . . . . . . . ."},
+           0, 0, false, "2", Win, true},
+    // The computer's only move leaves the player's column empty.
+    Ending{"PlayerColumnEmptyAfterTheComputersMove",
+           {". . . . . . . . .", ". . . . 4 . 3 . .", ". . . . . . . . .", ". . . . . . . . .",
+            ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
+            ". . . . . . . . ."},
+           0, 0, false, "2", Win, false},
+    // The three results, compared as signed numbers.
+    Ending{"DrawAtZero", EmptyRow, 0, 0, true, "", Draw, true},
+    Ending{"DrawAtMinusSeven", EmptyRow, -7, -7, true, "", Draw, true},
+    Ending{"WinBehindZero", EmptyRow, -5, -3, true, "", Win, true},
+    Ending{"LossBehindZero", EmptyRow, -3, -5, true, "", Loss, true},
+    Ending{"Win", EmptyRow, 3, 5, true, "", Win, true},
+    Ending{"Loss", EmptyRow, 5, 3, true, "", Loss, true}), EndingName);
+
+// Escape at the prompt deals the next game; it is no request to quit.
+TEST_F(TurnCycle, EscapeAtThePromptDoesNotQuit) {
+  LoadPosition({EmptyRow[0], EmptyRow[1], EmptyRow[2], EmptyRow[3], EmptyRow[4], EmptyRow[5], EmptyRow[6],
+                EmptyRow[7], EmptyRow[8]});
+  ComputerToMove = true;
+  device.Type("\x1b");
+  PlayLoadedGame();
+  EXPECT_TRUE(device.AllTyped());
+  EXPECT_FALSE(QuitRequested);
+}
+
+// Left without a move, the computer opens the next game: its message stands
+// below the fresh grid before any key is read.
+TEST_F(TurnCycle, ComputerLeftWithoutAMoveOpensTheNextGame) {
+  LoadPosition({EmptyRow[0], EmptyRow[1], EmptyRow[2], EmptyRow[3], EmptyRow[4], EmptyRow[5], EmptyRow[6],
+                EmptyRow[7], EmptyRow[8]});
+  ComputerToMove = true;
+  device.Type("x");
+  PlayLoadedGame();
+  const std::size_t waits = device.ScreensAtKeyWaits().size();
+  FixTickCount(1);
+  EXPECT_THROW(PlayGame(), InputExhausted);
+  ASSERT_EQ(device.ScreensAtKeyWaits().size(), waits + 1);   // no key before the reply
+  ASSERT_EQ(device.Clears(), 4);
+  const auto& fresh = device.ScreensBeforeClears()[3];
+  EXPECT_EQ(fresh[23 - 1], "      !");
+  EXPECT_EQ(fresh[16 - 1].substr(37, 6), "  ####");   // the dealt marker, row 6, column 6
+  EXPECT_EQ(fresh[BelowScores - 1], Waiting);
+  EXPECT_EQ(MarkerRow, 6);
+  EXPECT_NE(MarkerCol, 6);
+  EXPECT_EQ(Board(6, 6), EmptyCell);
+}
+
+// The second code of a key pressed at the prompt is the next game's first key.
+TEST_F(TurnCycle, SecondCodeOfThePromptKeyIsTheNextGamesFirst) {
+  LoadPosition({". . . . . . . . .", ". . . . 4 . 3 . .", ". . . . . . . . .", ". . . . . . . . .",
+                ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
+                ". . . . . . . . ."});
+  device.Type("2");
+  device.Type("\x1b[A");   // Up at the prompt: 0, then 72
+  PlayLoadedGame();
+  ASSERT_FALSE(ComputerToMove);   // the player was stuck: the player opens
+  FixTickCount(1);
+  EXPECT_THROW(PlayGame(), InputExhausted);
+  EXPECT_EQ(device.Line(BelowScores), Hint);
+  EXPECT_EQ(device.Line(BelowScores + 1), "");
+}
+
+}  // namespace

@@ -17,6 +17,7 @@ int MemoryDevice::ReadByte(int timeoutMs) {
   if (timeoutMs < 0) {
     while (!input.empty() && input.front() == PauseMark) input.pop_front();
     waits.push_back(Lines());
+    if (input.empty() && idle) idle();
   }
   if (input.empty()) return timeoutMs < 0 ? EndOfInput : NoByte;
   int byte = input.front();

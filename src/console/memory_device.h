@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ class MemoryDevice final : public ConsoleDevice {
   void Type(std::string_view bytes);
   void Pause();
   bool AllTyped() const { return input.empty(); }
+  // Called when a key is awaited and none is queued, to type more: a test's
+  // player. Input ends when it types nothing.
+  void WhenIdle(std::function<void()> player) { idle = std::move(player); }
 
   // The text of row 1..height in UTF-8, up to its last cell written since the
   // last clear (blanks written count; cells never written do not).
@@ -51,6 +55,7 @@ class MemoryDevice final : public ConsoleDevice {
   int cursorRow = 0, cursorColumn = 0;
   int clears = 0;
   std::deque<int> input;         // typed bytes and pause marks
+  std::function<void()> idle;    // types more keys when the queue runs dry
   // Output parsing, carried across writes.
   std::string sequence;          // an escape sequence begun but not finished
   bool inSequence = false;

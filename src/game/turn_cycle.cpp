@@ -53,7 +53,7 @@ static void WriteLine(const char* text) {
 }
 
 // The scores are compared as the signed numbers they are.
-static void AnnounceResult() {
+void AnnounceResult() {
   if (PlayerScore > ComputerScore) WriteLine(WinText);
   if (PlayerScore == ComputerScore) WriteLine(DrawText);
   if (PlayerScore < ComputerScore) WriteLine(LossText);
@@ -61,19 +61,26 @@ static void AnnounceResult() {
   GetKey();   // any key deals the next game, Escape included
 }
 
+void PlayTurns() {
+  do {
+    if (ComputerToMove) {
+      ComputerMove();
+      CheckPlayerCanMove();
+    }
+    DrawScreen();
+    if (!ComputerToMove && !GameOver) ReadPlayerMove();
+  } while (!GameOver && !QuitRequested);
+}
+
+void PlayGame() {
+  NewGame();
+  DrawScreen();
+  PlayTurns();
+  if (GameOver) AnnounceResult();
+}
+
 void PlayGames() {
   InitProgram();
-  do {
-    NewGame();
-    DrawScreen();
-    do {
-      if (ComputerToMove) {
-        ComputerMove();
-        CheckPlayerCanMove();
-      }
-      DrawScreen();
-      if (!ComputerToMove && !GameOver) ReadPlayerMove();
-    } while (!GameOver && !QuitRequested);
-    if (GameOver) AnnounceResult();
-  } while (!QuitRequested);
+  do PlayGame();
+  while (!QuitRequested);
 }

@@ -4,6 +4,13 @@
 
 // Sets the program-wide state once, before the first game.
 void InitProgram();
-// Plays games until the player has asked to quit; returns after the legal
-// move that followed the request. The console must be open.
+// The main routine: InitProgram, then games until the player has asked to
+// quit; returns after the legal move that followed the request. The console
+// must be open.
 void PlayGames();
+
+// The steps of one game, for the main routine and for tests that start a game
+// from a position of their own.
+void PlayGame();         // deal, draw, play the turns, announce the result
+void PlayTurns();        // cycles until the game is over or the player has asked to quit
+void AnnounceResult();   // the result, the prompt, and the key that deals the next game
