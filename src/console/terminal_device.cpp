@@ -118,7 +118,7 @@ void ResumeOnSignal(int) {
   // After our own stop the mode was given back, and the shell may have changed
   // it since: take it as the mode to return to. After SIGSTOP it was never
   // given back, so only raw mode is set again.
-  if (Suspended && InputIsTerminal) tcgetattr(InputFd, &SavedMode);
+  if (Suspended && InputIsTerminal && tcgetattr(InputFd, &SavedMode) == 0) RawMode = MakeRawMode(SavedMode);
   Suspended = 0;
   EnterGameMode();
   errno = savedErrno;
