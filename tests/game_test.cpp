@@ -3,6 +3,9 @@
 // in-memory console.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "game/turn_cycle.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
+#include "search/move_search.h"
 
 namespace {
 
@@ -339,6 +343,117 @@ TEST_F(TurnCycle, SecondCodeOfThePromptKeyIsTheNextGamesFirst) {
   EXPECT_THROW(PlayGame(), InputExhausted);
   EXPECT_EQ(device.Line(BelowScores), Hint);
   EXPECT_EQ(device.Line(BelowScores + 1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- soak
+
+// A random player: mostly legal digits, sometimes refused rows and other
+// keys, any key at the prompt. At every turn it checks the game state
+// against its invariants and the moves it saw, and once time is up it quits.
+class RandomPlayer {
+ public:
+  RandomPlayer(MemoryDevice& device, std::chrono::seconds length, unsigned seed)
+      : device(device), random(seed), deadline(std::chrono::steady_clock::now() + length) {}
+
+  int Games() const { return games; }
+  int Moves() const { return moves; }
+
+  void Turn() {
+    if (GameOver) return AtThePrompt();
+    CheckState();
+    if (std::chrono::steady_clock::now() >= deadline && games > 0) {
+      device.Type("\x1b" + Digit(LegalRows()));
+      return;
+    }
+    switch (random() % 10) {
+      case 0: device.Type(Junk()); return;
+      case 1: device.Type(std::to_string(MarkerRow)); return;   // refused: the marker's own row
+      default: break;
+    }
+    fromRow = MarkerRow;
+    fromColumn = MarkerCol;
+    chosenRow = LegalRows()[random() % LegalRows().size()];
+    computerBefore = ComputerScore;
+    playerBefore = PlayerScore;
+    device.Type(std::to_string(chosenRow));
+    ++moves;
+  }
+
+ private:
+  std::vector<int> LegalRows() const {
+    std::vector<int> rows;
+    for (int row = 1; row <= BoardSize; ++row)
+      if (IsNumber(Board(row, MarkerCol))) rows.push_back(row);
+    return rows;
+  }
+  static std::string Digit(const std::vector<int>& rows) { return std::to_string(rows.front()); }
+
+  std::string Junk() {
+    static const char* const keys[] = {"x", " ", "\r", "0", "\x1b[A", "\x1b[24~", "ä", "\x03", "\x1bOP"};
+    return keys[random() % (sizeof keys / sizeof keys[0])];
+  }
+
+  void AtThePrompt() {
+    CheckState();
+    ++games;
+    chosenRow = 0;
+    device.Type(Junk());
+  }
+
+  // The invariants of the game state, and the scores against the moves.
+  void CheckState() {
+    ASSERT_TRUE(StateIsConsistent());
+    int taken = 0;
+    for (int row = 1; row <= BoardSize; ++row)
+      for (int column = 1; column <= BoardSize; ++column) {
+        CellValue dealt = DealtBoard(row, column);
+        bool entered = Board(row, column) == EmptyCell || Board(row, column) == MarkerCell;
+        if (entered && dealt != MarkerCell) taken += dealt;
+      }
+    ASSERT_EQ(ComputerScore + PlayerScore, taken);
+    if (chosenRow != 0 && MarkerRow == chosenRow) {
+      ASSERT_EQ(PlayerScore, playerBefore + DealtBoard(chosenRow, fromColumn));
+      ASSERT_EQ(ComputerScore, computerBefore + (MarkerCol == fromColumn ? 0 : DealtBoard(MarkerRow, MarkerCol)));
+    }
+    // Between searches every record ever allocated is back in a pool, and
+    // the pools grow only to what the fullest search so far has needed.
+    ASSERT_EQ(RecordsAllocated - allocatedBefore, static_cast<std::uint32_t>(PooledMoveNodes() + PooledPlyFrames()));
+    ASSERT_LE(PooledMoveNodes(), 73);
+    ASSERT_LE(PooledPlyFrames(), 10);
+  }
+
+  MemoryDevice& device;
+  std::mt19937 random;
+  std::chrono::steady_clock::time_point deadline;
+  int games = 0, moves = 0;
+  int fromRow = 0, fromColumn = 0, chosenRow = 0;
+  int computerBefore = 0, playerBefore = 0;
+  std::uint32_t allocatedBefore = RecordsAllocated;   // by earlier tests in this process
+};
+
+std::uint32_t SoakTicks;
+
+// Whole games, for as long as LUKURUUTU_SOAK_SECONDS says (a few seconds by
+// default; the soak label runs it for a minute).
+TEST(Soak, RandomGamesKeepTheInvariants) {
+  ResetGameState();
+  MemoryDevice device(82, 60);
+  UseConsoleDevice(device);
+  const char* seconds = std::getenv("LUKURUUTU_SOAK_SECONDS");
+  RandomPlayer player(device, std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 2), 4242);
+  SoakTicks = 99;
+  ReadTickCount = [] { return SoakTicks++; };
+  device.WhenIdle([&] { player.Turn(); });
+  PlayGames();
+  EXPECT_FALSE(testing::Test::HasFailure());
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_GE(player.Games(), 1);
+  std::printf("soak: %d games, %d moves of the player\n", player.Games(), player.Moves());
+  ResetGameState();
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void Send() {
   Pending.clear();
 }
 
-}  // namespace
+}   // namespace
 
 void UseConsoleDevice(ConsoleDevice& device) {
   Device = &device;

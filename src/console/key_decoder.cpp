@@ -17,6 +17,7 @@ struct KeyCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
+// clang-format off
 enum Key : std::uint8_t {
   Up, Down, Right, Left, Home, End, Insert, Delete, PageUp, PageDown,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NoKey
@@ -30,6 +31,7 @@ constexpr KeyCodes Codes[NoKey] = {
     {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},  {66, 91, 101, 111},
     {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
 };
+// clang-format on
 
 enum Modifier : std::uint8_t { Shift = 1, Alt = 2, Ctrl = 4 };
 
@@ -64,10 +66,12 @@ Key LetterKey(std::uint8_t final) {
 // The key of a numbered sequence: ESC [ number ~ (and rxvt's $ ^ @ forms).
 Key NumberedKey(unsigned number) {
   switch (number) {
-    case 1: case 7: return Home;
+    case 1:
+    case 7: return Home;
     case 2: return Insert;
     case 3: return Delete;
-    case 4: case 8: return End;
+    case 4:
+    case 8: return End;
     case 5: return PageUp;
     case 6: return PageDown;
     case 11: return F1;
@@ -94,7 +98,7 @@ Key RxvtArrow(std::uint8_t final) {
 bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
-}  // namespace
+}   // namespace
 
 std::uint8_t KeyDecoder::TakeKey() {
   assert(count > 0);
@@ -187,8 +191,7 @@ void KeyDecoder::Utf8(std::uint8_t byte) {
   codePoint = (codePoint << 6) | (byte & 0x3F);
   if (--needed > 0) return;
   state = State::Ground;
-  bool valid = codePoint >= smallest && codePoint <= 0x10FFFF &&
-               !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+  bool valid = codePoint >= smallest && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
   int code = valid ? Windows1252FromCodePoint(codePoint) : -1;
   Emit(code < 0 ? UnmappedCharacter : static_cast<std::uint8_t>(code));
 }
@@ -203,14 +206,12 @@ void KeyDecoder::Csi(std::uint8_t byte) {
   } else if (byte == ';') {
     if (fields == 0) fields = 1;   // an empty first parameter
     if (fields < 3) ++fields;
-  } else if (byte == '$' && fields > 0 && !foreign) {
-    state = State::Ground;   // rxvt's Shift form of a numbered key
+  } else if (IsFinal(byte) || (byte == '$' && fields > 0 && !foreign)) {
+    // '$' ends rxvt's Shift form of a numbered key, though it is no final byte.
+    state = State::Ground;
     FinishCsi(byte);
   } else if (byte >= 0x20 && byte <= 0x3F) {
     foreign = true;   // private markers and intermediates: no key sequence uses them
-  } else if (IsFinal(byte)) {
-    state = State::Ground;
-    FinishCsi(byte);
   } else {
     // A control or a non-ASCII byte cannot be part of a sequence: it ends it
     // and is a key of its own.

@@ -30,7 +30,10 @@ class KeyDecoder {
 
   void Ground(std::uint8_t byte);
   void Emit(std::uint8_t code);
-  void EmitSpecial(std::uint8_t code) { Emit(0); Emit(code); }
+  void EmitSpecial(std::uint8_t code) {
+    Emit(0);
+    Emit(code);
+  }
   void Csi(std::uint8_t byte);
   void Ss3(std::uint8_t byte);
   void Utf8(std::uint8_t byte);
@@ -39,14 +42,14 @@ class KeyDecoder {
 
   State state = State::Ground;
   // Parameters of the escape sequence being read: ESC [ first ; second final.
-  std::uint16_t first = 0;      // 0 when absent; clamped, so that it never overflows
-  std::uint16_t second = 0;     // the xterm modifier parameter, 0 when absent
-  std::uint8_t fields = 0;      // parameters begun so far, clamped at 3
-  bool foreign = false;         // a byte no key sequence uses: the sequence is unknown
+  std::uint16_t first = 0;    // 0 when absent; clamped, so that it never overflows
+  std::uint16_t second = 0;   // the xterm modifier parameter, 0 when absent
+  std::uint8_t fields = 0;    // parameters begun so far, clamped at 3
+  bool foreign = false;       // a byte no key sequence uses: the sequence is unknown
   // The UTF-8 character being read.
   char32_t codePoint = 0;
-  std::uint8_t needed = 0;      // continuation bytes still to come
-  char32_t smallest = 0;        // the least code point of this length (no overlong forms)
+  std::uint8_t needed = 0;   // continuation bytes still to come
+  char32_t smallest = 0;     // the least code point of this length (no overlong forms)
   // Completed codes not yet taken: a ring of four is more than one byte can make.
   std::uint8_t codes[4] = {};
   std::uint8_t head = 0;

@@ -83,7 +83,8 @@ void MemoryDevice::Write(const char* bytes, std::size_t count) {
 
 // Auto-wrap is off: a character at the last column overwrites it.
 void MemoryDevice::Print(char32_t character) {
-  cells[static_cast<std::size_t>(cursorRow * width + cursorColumn)] = character;
+  cells[static_cast<std::size_t>(cursorRow) * static_cast<std::size_t>(width) +
+        static_cast<std::size_t>(cursorColumn)] = character;
   if (cursorColumn < width - 1) ++cursorColumn;
 }
 

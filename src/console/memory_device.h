@@ -29,7 +29,7 @@ class MemoryDevice final : public ConsoleDevice {
   // The text of row 1..height in UTF-8, up to its last cell written since the
   // last clear (blanks written count; cells never written do not).
   std::string Line(int row) const;
-  std::vector<std::string> Lines() const;   // every row, as Line gives it
+  std::vector<std::string> Lines() const;                 // every row, as Line gives it
   int CursorRow() const { return cursorRow + 1; }         // 1..height
   int CursorColumn() const { return cursorColumn + 1; }   // 1..width
   int Clears() const { return clears; }
@@ -54,10 +54,10 @@ class MemoryDevice final : public ConsoleDevice {
   std::vector<char32_t> cells;   // row by row; 0 = never written since the last clear
   int cursorRow = 0, cursorColumn = 0;
   int clears = 0;
-  std::deque<int> input;         // typed bytes and pause marks
-  std::function<void()> idle;    // types more keys when the queue runs dry
+  std::deque<int> input;        // typed bytes and pause marks
+  std::function<void()> idle;   // types more keys when the queue runs dry
   // Output parsing, carried across writes.
-  std::string sequence;          // an escape sequence begun but not finished
+  std::string sequence;   // an escape sequence begun but not finished
   bool inSequence = false;
   char32_t pendingPoint = 0;
   int pendingBytes = 0;

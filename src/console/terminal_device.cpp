@@ -25,8 +25,8 @@ constexpr char AutoWrapOff[] = "\x1b[?7l";
 constexpr char AutoWrapOn[] = "\x1b[?7h";
 
 // Written from signal handlers too, hence sig_atomic_t.
-termios SavedMode;                      // the terminal's mode as the game found it
-termios RawMode;                        // the mode the game plays in
+termios SavedMode;   // the terminal's mode as the game found it
+termios RawMode;     // the mode the game plays in
 bool InputIsTerminal = false;
 bool OutputIsTerminal = false;
 volatile std::sig_atomic_t RawModeSet = 0;    // RawMode is in force and SavedMode must return
@@ -89,23 +89,24 @@ termios MakeRawMode(termios mode) {
 }
 
 // The terminal back as it was, then the signal's own default action.
+// In the handlers a failed call has no better outcome than carrying on.
 void EndOnSignal(int signal) {
   RestoreTerminal();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);   // delivered, and fatal, as the handler returns
+  (void)std::signal(signal, SIG_DFL);
+  (void)std::raise(signal);   // delivered, and fatal, as the handler returns
 }
 
 void StopOnSignal(int) {
   int savedErrno = errno;
   RestoreTerminal();
   Suspended = 1;
-  std::signal(SIGTSTP, SIG_DFL);
+  (void)std::signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  std::raise(SIGTSTP);   // the process stops here until SIGCONT
-  struct sigaction again{};
+  (void)std::raise(SIGTSTP);   // the process stops here until SIGCONT
+  struct sigaction again {};
   again.sa_handler = StopOnSignal;
   sigemptyset(&again.sa_mask);
   again.sa_flags = SA_RESTART;
@@ -127,12 +128,12 @@ void ResumeOnSignal(int) {
 void NoteResize(int) { WidthStale = 1; }
 
 void Handle(int signal, void (*handler)(int), bool keepIgnored) {
-  struct sigaction current{};
+  struct sigaction current {};
   sigaction(signal, nullptr, &current);
   // A signal the process was started to ignore, or one a debugging runtime
   // already watches, is left alone.
   if (keepIgnored && current.sa_handler != SIG_DFL) return;
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -219,19 +220,19 @@ class TerminalDevice final : public ConsoleDevice {
   unsigned char buffer[64];   // bytes read but not yet handed out
   int start = 0;
   int end = 0;
-  int width = 80;             // the window's width when last asked
+  int width = 80;   // the window's width when last asked
 };
 
 TerminalDevice Terminal;
 
-}  // namespace
+}   // namespace
 
 void OpenTerminalConsole() {
   InputIsTerminal = isatty(InputFd) == 1 && tcgetattr(InputFd, &SavedMode) == 0;
   OutputIsTerminal = isatty(OutputFd) == 1;
   if (InputIsTerminal) RawMode = MakeRawMode(SavedMode);
   InstallHandlers();
-  std::atexit(RestoreTerminal);
+  (void)std::atexit(RestoreTerminal);   // fails only past 32 registrations
   EnterGameMode();
   UseConsoleDevice(Terminal);
 }

@@ -13,8 +13,8 @@ static std::mt19937 Generator;
 std::uint32_t MonotonicMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+  auto milliseconds =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
   return static_cast<std::uint32_t>(milliseconds);   // the low 32 bits, wrapping like a tick counter
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 void NewGame();
-void DealBoard();                        // NewGame's own step
+void DealBoard();   // NewGame's own step
 void ReseedFromClock();
-std::uint32_t RandomBelow(std::uint32_t n);  // uniform 0..n-1, n > 0
+std::uint32_t RandomBelow(std::uint32_t n);   // uniform 0..n-1, n > 0
 
 // Where the tick count comes from: a monotonic millisecond clock in the game;
 // tests point it at a fixed count so that a deal can be reproduced.

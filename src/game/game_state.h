@@ -28,16 +28,16 @@ inline bool IsNumber(CellValue value) { return value != EmptyCell && value != Ma
 struct MoveNode;   // the search's records; their layout is the search's own
 struct PlyFrame;
 
-extern Grid Board;                 // the live grid
-extern Grid DealtBoard;            // the grid as dealt, MarkerCell on the starting cell
-extern std::uint8_t MarkerRow;     // the marker's row, 1..9 (0 before the first deal)
-extern std::uint8_t MarkerCol;     // the marker's column, 1..9 (0 before the first deal)
-extern std::int16_t ComputerScore; // sum of the numbers the computer took this game
-extern std::int16_t PlayerScore;   // sum of the numbers the player took this game
-extern bool ComputerToMove;        // the computer makes the next move; carried into the next game
-extern bool GameOver;              // the side to move has nothing left on its line
-extern bool QuitRequested;         // Escape was pressed; never cleared
-extern std::int16_t SearchPly;     // the search's current depth, 1 = the root
-extern std::int16_t MaxSearchPly;  // the search's depth limit, 10 from InitProgram on
-extern PlyFrame* PlyFramePool;     // free PlyFrame records, linked through parent
-extern MoveNode* MoveNodePool;     // free MoveNode records, linked through next
+extern Grid Board;                   // the live grid
+extern Grid DealtBoard;              // the grid as dealt, MarkerCell on the starting cell
+extern std::uint8_t MarkerRow;       // the marker's row, 1..9 (0 before the first deal)
+extern std::uint8_t MarkerCol;       // the marker's column, 1..9 (0 before the first deal)
+extern std::int16_t ComputerScore;   // sum of the numbers the computer took this game
+extern std::int16_t PlayerScore;     // sum of the numbers the player took this game
+extern bool ComputerToMove;          // the computer makes the next move; carried into the next game
+extern bool GameOver;                // the side to move has nothing left on its line
+extern bool QuitRequested;           // Escape was pressed; never cleared
+extern std::int16_t SearchPly;       // the search's current depth, 1 = the root
+extern std::int16_t MaxSearchPly;    // the search's depth limit, 10 from InitProgram on
+extern PlyFrame* PlyFramePool;       // free PlyFrame records, linked through parent
+extern MoveNode* MoveNodePool;       // free MoveNode records, linked through next

@@ -7,7 +7,8 @@
 #include "game/game_state.h"
 
 // Windows-1252 texts: "\xE4" is "ä".
-static constexpr char InstructionLine1[] = "Ota numero joltain rivilt\xE4, silt\xE4 sarakkeelta mill\xE4 #### laatta on.";
+static constexpr char InstructionLine1[] =
+    "Ota numero joltain rivilt\xE4, silt\xE4 sarakkeelta mill\xE4 #### laatta on.";
 static constexpr char InstructionLine2[] =
     "Paina numeron\xE4pp\xE4imi\xE4 1-9 valitaksesi rivin. Kone valitsee sitten numeron joltain";
 static constexpr char InstructionLine3[] = "sarakkeelta.";

@@ -27,24 +27,24 @@ std::uint64_t MoveNodesTaken;
 
 namespace {
 
-constexpr std::int16_t LowestBest = -32767;    // a computer ply's best before its first candidate
-constexpr std::int16_t HighestBest = 32767;    // a player ply's best before its first candidate
+constexpr std::int16_t LowestBest = -32767;   // a computer ply's best before its first candidate
+constexpr std::int16_t HighestBest = 32767;   // a player ply's best before its first candidate
 
 struct Search {
   // Working copies of the game state.
-  int ply;                // SearchPly: the ply of `current`, 1 = the root
-  int deepest;            // MaxSearchPly
-  int row;                // MarkerRow
-  int column;             // MarkerCol
-  int cell;               // where the marker stands in Board.cells: Grid::Offset(row, column)
-  MoveNode* nodes;        // MoveNodePool
-  PlyFrame* frames;       // PlyFramePool
+  int ply;            // SearchPly: the ply of `current`, 1 = the root
+  int deepest;        // MaxSearchPly
+  int row;            // MarkerRow
+  int column;         // MarkerCol
+  int cell;           // where the marker stands in Board.cells: Grid::Offset(row, column)
+  MoveNode* nodes;    // MoveNodePool
+  PlyFrame* frames;   // PlyFramePool
   // The search's own state, alive for one ComputerMove.
-  PlyFrame* current;      // the frame of ply `ply`
-  MoveNode* open;         // the list the last step left to be explored; may be empty
-  std::uint8_t origin;    // the marker's column when the search began
-  std::uint8_t chosen;    // the column chosen so far
-  std::uint64_t taken;    // MoveNodes taken from the pool
+  PlyFrame* current;     // the frame of ply `ply`
+  MoveNode* open;        // the list the last step left to be explored; may be empty
+  std::uint8_t origin;   // the marker's column when the search began
+  std::uint8_t chosen;   // the column chosen so far
+  std::uint64_t taken;   // MoveNodes taken from the pool
 };
 
 // The rare path of the pools: a record from dynamic memory.
@@ -229,7 +229,7 @@ void StoreGameState(const Search& s) {
   MoveNodesTaken = s.taken;
 }
 
-}  // namespace
+}   // namespace
 
 void ComputerMove() {
   // 1. The message is on the screen before the search begins.

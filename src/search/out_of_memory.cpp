@@ -15,7 +15,7 @@
 #include "console/console.h"
 
 // Bounds of the executable's own code, from the GNU linker.
-extern "C" const char __executable_start;
+extern "C" const char __executable_start;   // NOLINT(bugprone-reserved-identifier): the linker's name
 extern "C" const char etext;
 
 namespace {
@@ -47,7 +47,7 @@ void AppendAddress(std::string& line, std::uintptr_t address) {
   for (int shift = 28; shift >= 0; shift -= 4) line += Hex[(address >> shift) & 0xF];
 }
 
-}  // namespace
+}   // namespace
 
 [[gnu::noinline]] void ReportOutOfMemory() {
   CloseConsole();   // the report must land on a terminal in its own mode
