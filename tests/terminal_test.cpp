@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -214,6 +215,43 @@ TEST_F(TerminalEnd, StopAndContinue) {
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
 }
 
+// The width is read again after a resize: the next screen wraps for the new
+// width (the game redraws after the computer's reply).
+TEST(Terminal, ResizeChangesWhereTheNextScreenWraps) {
+  TmuxSession tmux(Binary, 82, 25);
+  ASSERT_TRUE(tmux.WaitFor(ScoreLineShown));
+  const std::vector<std::string> dealt = tmux.Screen();
+  // tmux re-wraps what is on the screen itself; only a changed grid shows
+  // that the game has drawn a screen of its own for the new width.
+  tmux.Tmux("resize-window -t game -x 80 -y 25");
+  tmux.SendText("123456789");   // the first legal row moves; the rest wait as keys
+  auto redrawn = [&](const std::vector<std::string>& screen) {
+    if (screen.size() < 25 || screen[23].rfind("Koneen pisteet: ", 0) != 0) return false;
+    for (int line = 5; line <= 21; line += 2)
+      if (screen[static_cast<std::size_t>(line)].find("    ") != std::string::npos &&
+          std::count(dealt.begin(), dealt.end(), screen[static_cast<std::size_t>(line)]) == 0)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(tmux.WaitFor(redrawn));
+  std::vector<std::string> screen = tmux.Screen();
+  EXPECT_EQ(screen[0], Line2.substr(0, Line2.size() - 1));
+  EXPECT_EQ(screen[1], "n");
+  EXPECT_EQ(screen[2], "sarakkeelta.");
+}
+
+// Keys from a pipe, screen on the terminal: the end of input still gives the
+// terminal its auto-wrap back.
+TEST(Terminal, EndOfPipedInputRestoresTheTerminal) {
+  Scratch scratch;
+  TmuxSession tmux("printf x | " + Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  for (int i = 0; i < 250 && scratch.Read("status").empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(scratch.Read("status"), "2\n");
+  EXPECT_TRUE(tmux.AutoWrap());
+  EXPECT_EQ(tmux.Screen()[24], Hint);
+}
+
 // Runs the program on pipes; its exit status.
 int RunPiped(const std::string& input, const Scratch& scratch) {
   std::ofstream(scratch.File("input")) << input;
@@ -234,6 +272,15 @@ TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
   std::size_t hints = 0;
   for (std::size_t at = 0; (at = output.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
   EXPECT_EQ(hints, 3u);
+}
+
+// A reader that goes away ends the program at once, by SIGPIPE, instead of
+// leaving it writing into nothing.
+TEST(Pipes, ClosedOutputEndsTheProgram) {
+  Scratch scratch;
+  Shell("sh -c 'yes x | (timeout 20 " + Binary + "; echo $? > " + scratch.File("status") +
+        ") | head -c 10 > /dev/null'");
+  EXPECT_EQ(scratch.Read("status"), std::to_string(128 + SIGPIPE) + "\n");
 }
 
 TEST(Pipes, ScriptedGameEndsAfterEscapeAndALegalMove) {
