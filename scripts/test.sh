@@ -16,8 +16,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j 2 -LE soak
 
 step "sanitizer build and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUKURUUTU_SANITIZE=ON -DLUKURUUTU_WERROR=ON \
-  -DLUKURUUTU_TESTS=ON
+# Assertions stay on here: no NDEBUG.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+  -DLUKURUUTU_SANITIZE=ON -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j 2 -LE soak
 

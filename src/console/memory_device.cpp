@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "console/windows1252.h"
+
 MemoryDevice::MemoryDevice(int width, int height)
     : width(width), height(height), cells(static_cast<std::size_t>(width * height), 0) {}
 
@@ -25,25 +27,12 @@ int MemoryDevice::ReadByte(int timeoutMs) {
   return byte == PauseMark ? NoByte : byte;
 }
 
-static void AppendUtf8Point(std::string& out, char32_t point) {
-  if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 std::string MemoryDevice::Line(int row) const {
   auto begin = cells.begin() + (row - 1) * width;
   auto written = std::find_if(std::make_reverse_iterator(begin + width), std::make_reverse_iterator(begin),
                               [](char32_t cell) { return cell != 0; });
   std::string text;
-  for (auto cell = begin; cell != written.base(); ++cell) AppendUtf8Point(text, *cell == 0 ? U' ' : *cell);
+  for (auto cell = begin; cell != written.base(); ++cell) AppendCodePoint(text, *cell == 0 ? U' ' : *cell);
   return text;
 }
 

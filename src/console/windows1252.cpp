@@ -15,9 +15,7 @@ static char32_t CodePointOf(unsigned char byte) {
   return byte;
 }
 
-void AppendUtf8(std::string& out, unsigned char byte) {
-  char32_t point = CodePointOf(byte);
-  if (point == 0) point = '?';
+void AppendCodePoint(std::string& out, char32_t point) {
   if (point < 0x80) {
     out += static_cast<char>(point);
   } else if (point < 0x800) {
@@ -28,6 +26,11 @@ void AppendUtf8(std::string& out, unsigned char byte) {
     out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (point & 0x3F));
   }
+}
+
+void AppendUtf8(std::string& out, unsigned char byte) {
+  char32_t point = CodePointOf(byte);
+  AppendCodePoint(out, point == 0 ? U'?' : point);
 }
 
 int Windows1252FromCodePoint(char32_t codePoint) {

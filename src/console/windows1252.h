@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Appends the UTF-8 form of a Unicode character of the Basic Multilingual Plane.
+void AppendCodePoint(std::string& out, char32_t codePoint);
+
 // Appends the UTF-8 form of one Windows-1252 byte. Controls and the five
 // unassigned bytes become "?", so that every byte fills exactly one cell.
 void AppendUtf8(std::string& out, unsigned char byte);

@@ -12,6 +12,7 @@
 #include "search/move_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 
 #include "console/console.h"
@@ -107,6 +108,7 @@ inline void StepMarker(Search& s, int index) {
 }
 
 inline void PlaceMarker(Search& s, int index) {
+  assert(Board.cells[s.cell] == MarkerCell && s.cell == Grid::Offset(s.row, s.column));
   Board.cells[s.cell] = EmptyCell;
   StepMarker(s, index);
   Board.cells[s.cell] = MarkerCell;
@@ -115,6 +117,7 @@ inline void PlaceMarker(Search& s, int index) {
 // Only ever called with the marker on a cell that was a candidate, so the
 // dealt number is exactly what that cell held before the trial move.
 inline void TakeBackMarker(Search& s, int index) {
+  assert(Board.cells[s.cell] == MarkerCell && s.cell == Grid::Offset(s.row, s.column));
   Board.cells[s.cell] = DealtBoard.cells[s.cell];
   StepMarker(s, index);
   Board.cells[s.cell] = MarkerCell;
