@@ -24,7 +24,7 @@ constexpr int OutputFd = STDOUT_FILENO;
 constexpr char AutoWrapOff[] = "\x1b[?7l";
 constexpr char AutoWrapOn[] = "\x1b[?7h";
 
-// Written from signal handlers too, hence sig_atomic_t.
+// Shared with the signal handlers; the flags they write are sig_atomic_t.
 termios SavedMode;   // the terminal's mode as the game found it
 termios RawMode;     // the mode the game plays in
 bool InputIsTerminal = false;
