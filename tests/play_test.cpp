@@ -39,26 +39,15 @@ bool Parse(const std::vector<std::string>& screen, Shown& shown) {
                   &consumed) != 2 ||
       static_cast<std::size_t>(consumed) != screen[23].size())
     return false;
+  if (!ReadGrid(screen, shown.grid)) return false;
   int markers = 0;
-  for (int row = 1; row <= BoardSize; ++row) {
-    std::string line = screen[static_cast<std::size_t>(5 + 2 * (row - 1))];
-    if (line.size() > 61 || line.substr(0, 7) != "    " + std::to_string(row) + " !") return false;
-    line.resize(61, ' ');
-    for (int column = 1; column <= BoardSize; ++column) {
-      std::string field = line.substr(static_cast<std::size_t>(6 * column + 1), 6);
-      CellValue& cell = shown.grid(row, column);
-      if (field == "      ") {
-        cell = EmptyCell;
-      } else if (field == "  ####") {
-        cell = MarkerCell;
+  for (int row = 1; row <= BoardSize; ++row)
+    for (int column = 1; column <= BoardSize; ++column)
+      if (shown.grid(row, column) == MarkerCell) {
         shown.row = row;
         shown.column = column;
         ++markers;
-      } else {
-        cell = static_cast<CellValue>(std::stoi(field));
       }
-    }
-  }
   shown.below[0] = screen[24];
   shown.below[1] = screen[25];
   return markers == 1;

@@ -50,25 +50,6 @@ bool ScoreLineShown(const std::vector<std::string>& screen) {
   return false;
 }
 
-// The grid a screen shows, rows 1..9 from its row lines.
-bool ParseGrid(const std::vector<std::string>& screen, int firstRowLine, Grid& grid) {
-  for (int row = 1; row <= BoardSize; ++row) {
-    std::string line = screen[static_cast<std::size_t>(firstRowLine - 1 + 2 * (row - 1))];
-    line.resize(61, ' ');
-    if (line.substr(0, 7) != "    " + std::to_string(row) + " !") return false;
-    for (int column = 1; column <= BoardSize; ++column) {
-      std::string field = line.substr(static_cast<std::size_t>(6 * column + 1), 6);
-      if (field == "      ")
-        grid(row, column) = EmptyCell;
-      else if (field == "  ####")
-        grid(row, column) = MarkerCell;
-      else
-        grid(row, column) = static_cast<CellValue>(std::stoi(field));
-    }
-  }
-  return true;
-}
-
 // The first screen, on a window wide enough for every line: the layout, the
 // cursor below the scores, auto-wrap off while the game runs, and the deal
 // the generator gives for the clock's count at the deal.
@@ -91,7 +72,7 @@ TEST(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
   EXPECT_FALSE(tmux.AutoWrap());
 
   Grid shown{};
-  ASSERT_TRUE(ParseGrid(screen, 6, shown));
+  ASSERT_TRUE(ReadGrid(screen, shown));
   bool found = false;
   for (std::uint32_t ticks = before; ticks <= after && !found; ++ticks) {
     FixTickCount(ticks);

@@ -75,3 +75,22 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string
   }
   return false;
 }
+
+bool ReadGrid(const std::vector<std::string>& screen, Grid& grid) {
+  if (screen.size() < 22) return false;
+  for (int row = 1; row <= BoardSize; ++row) {
+    std::string line = screen[static_cast<std::size_t>(5 + 2 * (row - 1))];
+    if (line.size() > 61 || line.substr(0, 7) != "    " + std::to_string(row) + " !") return false;
+    line.resize(61, ' ');
+    for (int column = 1; column <= BoardSize; ++column) {
+      std::string field = line.substr(static_cast<std::size_t>(6 * column + 1), 6);
+      if (field == "      ")
+        grid(row, column) = EmptyCell;
+      else if (field == "  ####")
+        grid(row, column) = MarkerCell;
+      else
+        grid(row, column) = static_cast<CellValue>(std::stoi(field));
+    }
+  }
+  return true;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game_state.h"
+
 class TmuxSession {
  public:
   // Starts command (run by sh) in a detached window of width x height.
@@ -35,6 +37,11 @@ class TmuxSession {
  private:
   std::string server;   // the -L socket name
 };
+
+// Reads the grid off the game's screen (row lines 6, 8, ..., 22): a number,
+// an empty field or the marker's "####" in each cell. False when a row line
+// is not (yet) what the game draws there.
+bool ReadGrid(const std::vector<std::string>& screen, Grid& grid);
 
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);
