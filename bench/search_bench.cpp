@@ -4,31 +4,21 @@
 // candidates, the moves the yardstick generated at plies 2 to 10.
 #include <benchmark/benchmark.h>
 
-#include "console/console_device.h"
-#include "console/memory_device.h"
 #include "game/deal.h"
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
 #include "yardstick.h"
 
 namespace {
 
-// The dealt position, the computer to move as at a game's first move.
-void DealFirstMove(int seed) {
-  FixTickCount(static_cast<std::uint32_t>(seed));
-  MaxSearchPly = 10;
-  NewGame();
-  ComputerToMove = true;
-}
-
 void BM_FirstMove(benchmark::State& state) {
-  MemoryDevice device(80, 25);
-  UseConsoleDevice(device);
+  TestConsole console(80, 25);
   const int seed = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    DealFirstMove(seed);
+    DealFirstMove(static_cast<std::uint32_t>(seed));
     state.ResumeTiming();
     ComputerMove();
   }
@@ -37,7 +27,7 @@ void BM_FirstMove(benchmark::State& state) {
 }
 
 void BM_Yardstick(benchmark::State& state) {
-  DealFirstMove(static_cast<int>(state.range(0)));
+  DealFirstMove(static_cast<std::uint32_t>(state.range(0)));
   YardstickMove move{};
   for (auto _ : state) {
     move = Yardstick(Board, MarkerRow, MarkerCol, 0);
@@ -47,7 +37,7 @@ void BM_Yardstick(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(move.candidates);
 }
 
-}  // namespace
+}   // namespace
 
 BENCHMARK(BM_FirstMove)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Yardstick)->DenseRange(1, 8)->Unit(benchmark::kMillisecond);

@@ -39,7 +39,7 @@ printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
   --errors-for-leak-kinds=definite,indirect,possible build/lukuruutu >/dev/null
 
 step "formatting and clang-tidy"
-clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h')
+clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp')
 clang-tidy -p build --quiet $(git ls-files 'src/*.cpp') 2>/dev/null
 
 step "manual page"

@@ -7,19 +7,14 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "console/memory_device.h"
+#include "game_fixture.h"
 
 namespace {
 
 // ---------------------------------------------------------------- output
 
-struct Screen {
-  explicit Screen(int width, int height = 25) : device(width, height) { UseConsoleDevice(device); }
-  MemoryDevice device;
-};
-
 TEST(ConsoleOutput, FieldWidthsRightAlignAndNeverCut) {
-  Screen screen(80);
+  TestConsole screen(80, 25);
   WriteNumber(-15, 6);
   EndLine();
   WriteText("####", 6);
@@ -32,18 +27,18 @@ TEST(ConsoleOutput, FieldWidthsRightAlignAndNeverCut) {
   EndLine();
   WriteNumber(0, 1);
   EndLine();
-  EXPECT_EQ(screen.device.Line(1), "   -15");
-  EXPECT_EQ(screen.device.Line(2), "  ####");
-  EXPECT_EQ(screen.device.Line(3), "       ");
-  EXPECT_EQ(screen.device.Line(4), "123456abc!");
-  EXPECT_EQ(screen.device.Line(5), "0");
+  EXPECT_EQ(screen.Line(1), "   -15");
+  EXPECT_EQ(screen.Line(2), "  ####");
+  EXPECT_EQ(screen.Line(3), "       ");
+  EXPECT_EQ(screen.Line(4), "123456abc!");
+  EXPECT_EQ(screen.Line(5), "0");
 }
 
 TEST(ConsoleOutput, WindowsCodePageReachesTheScreenAsUnicode) {
-  Screen screen(80);
+  TestConsole screen(80, 25);
   WriteText("t\xE4hte\xE4 \x80", 0);
-  EXPECT_EQ(screen.device.Line(1), "tähteä €");
-  EXPECT_EQ(screen.device.CursorColumn(), 9);   // each byte one cell
+  EXPECT_EQ(screen.Line(1), "tähteä €");
+  EXPECT_EQ(screen.CursorColumn(), 9);   // each byte one cell
 }
 
 // Writing into the last column moves the cursor on at once, so an EndLine
@@ -55,50 +50,50 @@ TEST(ConsoleOutput, LastColumnWrapsAtOnce) {
     int cursorRow;
   };
   const std::string text(80, 'x');
-  for (const Case& c : {Case{80, {text, "n", ""}, 3}, Case{81, {text + "n", "", ""}, 3},
-                        Case{82, {text + "n", "", ""}, 2}}) {
-    Screen screen(c.width, 5);
+  for (const Case& c :
+       {Case{80, {text, "n", ""}, 3}, Case{81, {text + "n", "", ""}, 3}, Case{82, {text + "n", "", ""}, 2}}) {
+    TestConsole screen(c.width, 5);
     WriteText(text + "n", 0);
     EndLine();
-    for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.device.Line(row), c.lines[row - 1]) << c.width;
-    EXPECT_EQ(screen.device.CursorRow(), c.cursorRow) << c.width;
-    EXPECT_EQ(screen.device.CursorColumn(), 1) << c.width;
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.Line(row), c.lines[row - 1]) << c.width;
+    EXPECT_EQ(screen.CursorRow(), c.cursorRow) << c.width;
+    EXPECT_EQ(screen.CursorColumn(), 1) << c.width;
   }
 }
 
 TEST(ConsoleOutput, PaddingWrapsLikeText) {
-  Screen screen(10, 5);
+  TestConsole screen(10, 5);
   WriteText("abcdefgh", 0);
   WriteNumber(7, 4);   // three blanks and 7 straddle the edge
-  EXPECT_EQ(screen.device.Line(1), "abcdefgh  ");
-  EXPECT_EQ(screen.device.Line(2), " 7");
+  EXPECT_EQ(screen.Line(1), "abcdefgh  ");
+  EXPECT_EQ(screen.Line(2), " 7");
 }
 
 TEST(ConsoleOutput, BottomRowScrollsAndTheCursorStaysThere) {
-  Screen screen(10, 3);
+  TestConsole screen(10, 3);
   for (const char* text : {"one", "two", "three", "four"}) {
     WriteText(text, 0);
     EndLine();
   }
-  EXPECT_EQ(screen.device.Line(1), "three");
-  EXPECT_EQ(screen.device.Line(2), "four");
-  EXPECT_EQ(screen.device.Line(3), "");
-  EXPECT_EQ(screen.device.CursorRow(), 3);
-  EXPECT_EQ(screen.device.CursorColumn(), 1);
+  EXPECT_EQ(screen.Line(1), "three");
+  EXPECT_EQ(screen.Line(2), "four");
+  EXPECT_EQ(screen.Line(3), "");
+  EXPECT_EQ(screen.CursorRow(), 3);
+  EXPECT_EQ(screen.CursorColumn(), 1);
 }
 
 TEST(ConsoleOutput, ClearScreenBlanksAllAndHomesTheCursor) {
-  Screen screen(10, 3);
+  TestConsole screen(10, 3);
   WriteText("abc", 0);
   EndLine();
   WriteText("de", 0);
   ClearScreen();
-  for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.device.Line(row), "");
-  EXPECT_EQ(screen.device.CursorRow(), 1);
-  EXPECT_EQ(screen.device.CursorColumn(), 1);
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.Line(row), "");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 1);
   WriteText("123456789", 0);   // the column count starts again after a clear
   WriteText("0", 0);
-  EXPECT_EQ(screen.device.CursorRow(), 2);
+  EXPECT_EQ(screen.CursorRow(), 2);
 }
 
 // ---------------------------------------------------------------- keys
@@ -115,7 +110,7 @@ std::vector<int> Decode(std::string_view bytes) {
   }
   decoder.Flush();   // the end of the input
   drain();
-  EXPECT_FALSE(decoder.Pending());
+  EXPECT_FALSE(decoder.InSequence());
   return codes;
 }
 
@@ -133,6 +128,7 @@ TEST_P(KeyDecoding, GivesThePcKeyCodes) { EXPECT_EQ(Decode(GetParam().bytes), Ge
 
 std::string Name(const testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(CharacterKeys, KeyDecoding, testing::Values(
     KeyCase{"Digit", "5", {53}},
     KeyCase{"Letter", "x", {120}},
@@ -143,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(CharacterKeys, KeyDecoding, testing::Values(
     KeyCase{"CtrlC", "\x03", {3}},
     KeyCase{"CtrlZ", "\x1a", {26}},
     KeyCase{"CtrlS", "\x13", {19}},
-    KeyCase{"CtrlSpace", std::string("\0", 1), {0}},
+    KeyCase{"CtrlSpace", std::string("\0", 1), {0, 3}},
     KeyCase{"AUmlaut", "ä", {228}},
     KeyCase{"OUmlaut", "ö", {246}},
     KeyCase{"ARing", "å", {229}},
@@ -217,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Malformed, KeyDecoding, testing::Values(
     KeyCase{"LinuxCutAtEnd", "\x1b[[", {0, UnknownKey}},
     KeyCase{"CutByControl", "\x1b[1\r", {0, UnknownKey, 13}},
     KeyCase{"CutByEscape", "\x1b[1\x1b[A", {0, UnknownKey, 0, 72}},
+    KeyCase{"CutByNul", std::string("\x1b[1\0", 4), {0, UnknownKey, 0, 3}},
     KeyCase{"Utf8CutAtEnd", "\xc3", {'?'}},
     KeyCase{"Utf8CutByDigit", "\xc3" "5", {'?', 53}},
     KeyCase{"Utf8CutByEscape", "\xe2\x82\x1b", {'?', 27}},
@@ -224,21 +221,22 @@ INSTANTIATE_TEST_SUITE_P(Malformed, KeyDecoding, testing::Values(
     KeyCase{"Surrogate", "\xed\xa0\x80", {'?'}},
     KeyCase{"StrayContinuation", "\x80" "1", {'?', 49}},
     KeyCase{"NeverUtf8", "\xff", {'?'}}), Name);
+// clang-format on
 
 // ---------------------------------------------------------------- GetKey
 
 TEST(GetKey, SecondCodeWaitsForTheNextCall) {
-  MemoryDevice device(80, 25);
-  UseConsoleDevice(device);
-  device.Type("\x1b[A" "7");
+  TestConsole device(80, 25);
+  device.Type(
+      "\x1b[A"
+      "7");
   EXPECT_EQ(GetKey(), 0);
   EXPECT_EQ(GetKey(), 72);
   EXPECT_EQ(GetKey(), '7');
 }
 
 TEST(GetKey, LoneEscapeIsToldFromASequenceByTheWait) {
-  MemoryDevice device(80, 25);
-  UseConsoleDevice(device);
+  TestConsole device(80, 25);
   device.Type("\x1b");
   device.Pause();
   device.Type("[A");
@@ -248,8 +246,7 @@ TEST(GetKey, LoneEscapeIsToldFromASequenceByTheWait) {
 }
 
 TEST(GetKey, EndOfInputEndsTheInputOnlyAfterEveryKey) {
-  MemoryDevice device(80, 25);
-  UseConsoleDevice(device);
+  TestConsole device(80, 25);
   device.Type("1\x1b[1;");
   EXPECT_EQ(GetKey(), '1');
   EXPECT_EQ(GetKey(), 0);
@@ -257,4 +254,4 @@ TEST(GetKey, EndOfInputEndsTheInputOnlyAfterEveryKey) {
   EXPECT_THROW(GetKey(), InputExhausted);
 }
 
-}  // namespace
+}   // namespace

@@ -1,4 +1,4 @@
-// Shared test helpers.
+// Shared test helpers: the state reset, fixed ticks, positions from rows.
 #include "game_fixture.h"
 
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/deal.h"
-#include "search/search_records.h"
+#include "game/seams.h"
 
 static std::uint32_t FixedTicks;
 
@@ -35,29 +35,36 @@ void ResetGameState() {
   }
 }
 
-void LoadPosition(std::initializer_list<std::string_view> rows, int computerScore, int playerScore,
-                  CellValue markerDealt) {
-  int row = 1;
-  for (std::string_view text : rows) {
-    std::istringstream tokens{std::string(text)};
+void DealFirstMove(std::uint32_t ticks) {
+  FixTickCount(ticks);
+  MaxSearchPly = 10;
+  NewGame();
+  ComputerToMove = true;
+}
+
+void LoadPosition(const Rows& rows, int computerScore, int playerScore, CellValue markerDealt) {
+  for (int i = 0; i < BoardSize * BoardSize; ++i) {
+    Board.cells[i] = EmptyCell;
+    DealtBoard.cells[i] = 0;
+  }
+  for (const Row& row : rows) {
+    if (row.number < 1 || row.number > BoardSize) std::abort();
+    std::istringstream tokens{std::string(row.cells)};
     std::string token;
     for (int column = 1; column <= BoardSize; ++column) {
       if (!(tokens >> token)) std::abort();   // a row of the picture is short
-      if (token == ".") {
-        Board(row, column) = EmptyCell;
-        DealtBoard(row, column) = 0;
-      } else if (token == "#") {
-        Board(row, column) = MarkerCell;
-        DealtBoard(row, column) = markerDealt;
-        MarkerRow = static_cast<std::uint8_t>(row);
+      if (token == ".") continue;
+      if (token == "#") {
+        Board(row.number, column) = MarkerCell;
+        DealtBoard(row.number, column) = markerDealt;
+        MarkerRow = static_cast<std::uint8_t>(row.number);
         MarkerCol = static_cast<std::uint8_t>(column);
       } else {
-        Board(row, column) = DealtBoard(row, column) = static_cast<CellValue>(std::stoi(token));
+        Board(row.number, column) = DealtBoard(row.number, column) = static_cast<CellValue>(std::stoi(token));
       }
     }
-    ++row;
+    if (tokens >> token) std::abort();   // a row of the picture is long
   }
-  if (row != BoardSize + 1) std::abort();
   ComputerScore = static_cast<std::int16_t>(computerScore);
   PlayerScore = static_cast<std::int16_t>(playerScore);
   MaxSearchPly = 10;

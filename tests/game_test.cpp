@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
-#include "console/memory_device.h"
 #include "game/deal.h"
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game/turn_cycle.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
-#include "search/move_search.h"
+#include "screen_reader.h"
+#include "texts.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ struct GoldenDeal {
 };
 
 const GoldenDeal GoldenDeals[] = {
-    {1, 6, 6,
+    {1,
+     6,
+     6,
      {{-3, 14, 6, 12, -15, -12, -6, 14, -11},
       {-8, -13, -4, -10, -4, -5, 5, -4, 13},
       {1, 10, -3, -6, 5, 0, -9, -2, 11},
@@ -41,7 +43,9 @@ const GoldenDeal GoldenDeals[] = {
       {-14, -7, -10, -14, 11, 5, -13, 2, -3},
       {5, 13, -3, 0, -10, 5, -7, -6, -11},
       {5, 8, 10, -3, -15, -14, 7, 3, 14}}},
-    {4000000000u, 3, 4,
+    {4000000000u,
+     3,
+     4,
      {{11, -6, 5, -14, -14, 0, -14, -11, 7},
       {7, 0, -8, 11, -8, -13, -15, 14, 4},
       {7, 0, -8, -5, -2, 1, -15, 6, 8},
@@ -92,7 +96,8 @@ TEST_F(Deal, SameTickCountSameDeal) {
   NewGame();
   FixTickCount(77);
   NewGame();
-  EXPECT_EQ(std::vector<CellValue>(Board.cells, Board.cells + 81), std::vector<CellValue>(first.cells, first.cells + 81));
+  EXPECT_EQ(std::vector<CellValue>(Board.cells, Board.cells + 81),
+            std::vector<CellValue>(first.cells, first.cells + 81));
   EXPECT_EQ(MarkerRow, row);
   EXPECT_EQ(MarkerCol, column);
 }
@@ -133,38 +138,55 @@ TEST_F(Deal, NewGameLeavesNoTraceOfThePreviousGame) {
   for (int i = 1; i <= 8; ++i) EXPECT_TRUE(markerRows[i] && markerColumns[i]) << i;
 }
 
+// Every variable starts dirty, so that each one InitProgram sets is seen to
+// be set, and each one it leaves alone is seen to be left.
 TEST_F(Deal, InitProgramEmptiesBothGridsBeforeTheFirstDeal) {
+  for (int i = 0; i < 81; ++i) Board.cells[i] = DealtBoard.cells[i] = 7;
+  MarkerRow = 3;
+  MarkerCol = 4;
+  ComputerScore = 11;
+  PlayerScore = -2;
+  ComputerToMove = GameOver = QuitRequested = true;
+  SearchPly = 5;
+  MaxSearchPly = 3;
+  PlyFrame frame{};
+  MoveNode node{};
+  PlyFramePool = &frame;
+  MoveNodePool = &node;
   InitProgram();
   for (int i = 0; i < 81; ++i) {
     EXPECT_EQ(Board.cells[i], EmptyCell);
     EXPECT_EQ(DealtBoard.cells[i], EmptyCell);
   }
-  EXPECT_EQ(MarkerRow, 0);
-  EXPECT_EQ(MarkerCol, 0);
   EXPECT_EQ(MaxSearchPly, 10);
   EXPECT_FALSE(ComputerToMove);
   EXPECT_FALSE(GameOver);
-  EXPECT_FALSE(QuitRequested);
   EXPECT_EQ(MoveNodePool, nullptr);
   EXPECT_EQ(PlyFramePool, nullptr);
+  // Left at what they were: at process start, zero and false.
+  EXPECT_EQ(MarkerRow, 3);
+  EXPECT_EQ(MarkerCol, 4);
+  EXPECT_EQ(ComputerScore, 11);
+  EXPECT_EQ(PlayerScore, -2);
+  EXPECT_TRUE(QuitRequested);
+  EXPECT_EQ(SearchPly, 5);
 }
 
 // ---------------------------------------------------------------- the turn cycle
 
-constexpr char Win[] = "Onneksi olkoon! Voitit!!";
-constexpr char Draw[] = "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(";
-constexpr char Loss[] = "Hah hah. Hävisit taas!";
-constexpr char Prompt[] = "Paina jotain näppäintä aloittaaksesi uuden pelin";
-constexpr char Hint[] = "Paina numeronäppäimiä 1 - 9.";
-constexpr char Waiting[] = "Odota. Mietin.";
-constexpr int BelowScores = 25;   // the first row below the score line
+using texts::Draw;
+using texts::Hint;
+using texts::Loss;
+using texts::Prompt;
+using texts::Waiting;
+using texts::Win;
+constexpr int BelowScores = ScoreLine + 1;   // the first row below the score line
 
 class TurnCycle : public testing::Test {
  protected:
   TurnCycle() {
     ResetGameState();
     InitProgram();
-    UseConsoleDevice(device);
   }
   ~TurnCycle() override { ResetGameState(); }
 
@@ -175,14 +197,7 @@ class TurnCycle : public testing::Test {
     if (GameOver) AnnounceResult();
   }
 
-  // The digit of a row of the marker's column that holds a number.
-  static std::string LegalDigit() {
-    for (int row = 1; row <= BoardSize; ++row)
-      if (IsNumber(Board(row, MarkerCol))) return std::string(1, static_cast<char>('0' + row));
-    return "";
-  }
-
-  MemoryDevice device{82, 40};
+  TestConsole device{82, 40};
 };
 
 // The first game: two identical drawings before the first key; Escape, a
@@ -195,7 +210,11 @@ TEST_F(TurnCycle, FirstGameEndsAfterEscapeAndTheNextLegalMove) {
     if (clearsAtFirstKey >= 0) return;
     clearsAtFirstKey = device.Clears();
     identical = device.ScreensBeforeClears().back() == device.Lines();
-    device.Type("\x1b" "3" "\x1b" "1");   // row 3 is the marker's own
+    device.Type(
+        "\x1b"
+        "3"
+        "\x1b"
+        "1");   // row 3 is the marker's own
   });
   PlayGames();
   EXPECT_EQ(clearsAtFirstKey, 2);
@@ -213,37 +232,30 @@ TEST_F(TurnCycle, FirstGameEndsAfterEscapeAndTheNextLegalMove) {
 // The player's move is not drawn on its own: the computer searches below the
 // old screen, and one redraw shows both moves.
 TEST_F(TurnCycle, OneRedrawShowsTheMoveAndTheReply) {
-  LoadPosition({". . . . . . . . .",
-                ". . . . 4 . 3 . -2",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . # . . . .",
-                ". . . . . . 5 . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . 6"});
+  LoadPosition(
+      {{2, ". . . . 4 . 3 . -2"}, {5, ". . . . # . . . ."}, {6, ". . . . . . 5 . ."}, {9, ". . . . . . . . 6"}});
   device.Type("2");
   EXPECT_THROW(PlayLoadedGame(), InputExhausted);
-  ASSERT_EQ(device.Clears(), 3);   // the start, and two cycles
+  ASSERT_EQ(device.Clears(), 3);                            // the start, and two cycles
   const auto& searched = device.ScreensBeforeClears()[2];   // before the third clear
   EXPECT_EQ(searched[BelowScores - 1], Waiting);
-  EXPECT_EQ(searched[14 - 1].substr(31, 6), "  ####");   // the old marker still drawn
+  EXPECT_EQ(CellField(searched[RowLine(5) - 1], 5), "  ####");   // the old marker still drawn
   const auto& shown = device.ScreensAtKeyWaits().back();
-  EXPECT_EQ(shown[14 - 1].substr(31, 6), "      ");      // row 5: the player left it
-  EXPECT_EQ(shown[8 - 1].substr(31, 6), "      ");       // row 2, column 5: the computer left it
-  EXPECT_EQ(shown[8 - 1].substr(43, 6), "  ####");       // the computer took column 7
-  EXPECT_EQ(shown[24 - 1], "Koneen pisteet: 3 Pelaajan pisteet: 4");
+  EXPECT_EQ(CellField(shown[RowLine(5) - 1], 5), "      ");   // the player left it
+  EXPECT_EQ(CellField(shown[RowLine(2) - 1], 5), "      ");   // the computer left it
+  EXPECT_EQ(CellField(shown[RowLine(2) - 1], 7), "  ####");   // and took column 7
+  EXPECT_EQ(shown[ScoreLine - 1], "Koneen pisteet: 3 Pelaajan pisteet: 4");
   EXPECT_EQ(shown[BelowScores - 1], "");
 }
 
 struct Ending {
   const char* name;
-  std::vector<std::string_view> rows;
+  Rows rows;
   int computerScore, playerScore;
   bool computerToMove;   // at the start of the cycle
   std::string keys;      // the player's moves
   std::string result;
-  bool computerStuck;    // how the game ended
+  bool computerStuck;   // how the game ended
 };
 
 class GameEnd : public TurnCycle, public testing::WithParamInterface<Ending> {};
@@ -251,9 +263,7 @@ class GameEnd : public TurnCycle, public testing::WithParamInterface<Ending> {};
 // The final grid is drawn, then the result and the prompt stand below it.
 TEST_P(GameEnd, AnnouncesTheResultBelowTheFinalGrid) {
   const Ending& end = GetParam();
-  LoadPosition({end.rows[0], end.rows[1], end.rows[2], end.rows[3], end.rows[4], end.rows[5], end.rows[6],
-                end.rows[7], end.rows[8]},
-               end.computerScore, end.playerScore, 1);
+  LoadPosition(end.rows, end.computerScore, end.playerScore, 1);
   ComputerToMove = end.computerToMove;
   device.Type(end.keys);
   device.Type("x");   // the key at the prompt
@@ -262,32 +272,28 @@ TEST_P(GameEnd, AnnouncesTheResultBelowTheFinalGrid) {
   EXPECT_EQ(ComputerToMove, end.computerStuck);
   EXPECT_TRUE(device.AllTyped());
   const auto& final = device.ScreensAtKeyWaits().back();
-  EXPECT_EQ(final[24 - 1], "Koneen pisteet: " + std::to_string(ComputerScore) +
-                               " Pelaajan pisteet: " + std::to_string(PlayerScore));
+  EXPECT_EQ(final[ScoreLine - 1],
+            "Koneen pisteet: " + std::to_string(ComputerScore) + " Pelaajan pisteet: " + std::to_string(PlayerScore));
   EXPECT_EQ(final[BelowScores - 1], end.result);
   EXPECT_EQ(final[BelowScores], Prompt);
   EXPECT_EQ(final[BelowScores + 1], "");
   EXPECT_TRUE(StateIsConsistent());
 }
 
+void PrintTo(const Ending& param, std::ostream* out) { *out << param.name; }
+
 std::string EndingName(const testing::TestParamInfo<Ending>& info) { return info.param.name; }
 
-const std::vector<std::string_view> EmptyRow = {
-    ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . # . . . .",
-    ". . . . 3 . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . ."};
+// The marker's row holds nothing; the player's column holds a 3.
+const Rows EmptyRow = {{5, ". . . . # . . . ."}, {6, ". . . . 3 . . . ."}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(, GameEnd, testing::Values(
     // The player's move leaves the computer's row empty.
-    Ending{"ComputerRowEmptyAfterThePlayersMove",
-           {". . . . . . . . .", ". . . . 4 . . . .", ". . . . . . . . .", ". . . . . . . . .",
-            ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-            ". . . . . . . . ."},
+    Ending{"ComputerRowEmptyAfterThePlayersMove", {{2, ". . . . 4 . . . ."}, {5, ". . . . # . . . ."}},
            0, 0, false, "2", Win, true},
     // The computer's only move leaves the player's column empty.
-    Ending{"PlayerColumnEmptyAfterTheComputersMove",
-           {". . . . . . . . .", ". . . . 4 . 3 . .", ". . . . . . . . .", ". . . . . . . . .",
-            ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-            ". . . . . . . . ."},
+    Ending{"PlayerColumnEmptyAfterTheComputersMove", {{2, ". . . . 4 . 3 . ."}, {5, ". . . . # . . . ."}},
            0, 0, false, "2", Win, false},
     // The three results, compared as signed numbers.
     Ending{"DrawAtZero", EmptyRow, 0, 0, true, "", Draw, true},
@@ -296,11 +302,11 @@ INSTANTIATE_TEST_SUITE_P(, GameEnd, testing::Values(
     Ending{"LossBehindZero", EmptyRow, -3, -5, true, "", Loss, true},
     Ending{"Win", EmptyRow, 3, 5, true, "", Win, true},
     Ending{"Loss", EmptyRow, 5, 3, true, "", Loss, true}), EndingName);
+// clang-format on
 
 // Escape at the prompt deals the next game; it is no request to quit.
 TEST_F(TurnCycle, EscapeAtThePromptDoesNotQuit) {
-  LoadPosition({EmptyRow[0], EmptyRow[1], EmptyRow[2], EmptyRow[3], EmptyRow[4], EmptyRow[5], EmptyRow[6],
-                EmptyRow[7], EmptyRow[8]});
+  LoadPosition(EmptyRow);
   ComputerToMove = true;
   device.Type("\x1b");
   PlayLoadedGame();
@@ -311,8 +317,7 @@ TEST_F(TurnCycle, EscapeAtThePromptDoesNotQuit) {
 // Left without a move, the computer opens the next game: its message stands
 // below the fresh grid before any key is read.
 TEST_F(TurnCycle, ComputerLeftWithoutAMoveOpensTheNextGame) {
-  LoadPosition({EmptyRow[0], EmptyRow[1], EmptyRow[2], EmptyRow[3], EmptyRow[4], EmptyRow[5], EmptyRow[6],
-                EmptyRow[7], EmptyRow[8]});
+  LoadPosition(EmptyRow);
   ComputerToMove = true;
   device.Type("x");
   PlayLoadedGame();
@@ -323,7 +328,7 @@ TEST_F(TurnCycle, ComputerLeftWithoutAMoveOpensTheNextGame) {
   ASSERT_EQ(device.Clears(), 4);
   const auto& fresh = device.ScreensBeforeClears()[3];
   EXPECT_EQ(fresh[23 - 1], "      !");
-  EXPECT_EQ(fresh[16 - 1].substr(37, 6), "  ####");   // the dealt marker, row 6, column 6
+  EXPECT_EQ(CellField(fresh[RowLine(6) - 1], 6), "  ####");   // the dealt marker
   EXPECT_EQ(fresh[BelowScores - 1], Waiting);
   EXPECT_EQ(MarkerRow, 6);
   EXPECT_NE(MarkerCol, 6);
@@ -332,9 +337,7 @@ TEST_F(TurnCycle, ComputerLeftWithoutAMoveOpensTheNextGame) {
 
 // The second code of a key pressed at the prompt is the next game's first key.
 TEST_F(TurnCycle, SecondCodeOfThePromptKeyIsTheNextGamesFirst) {
-  LoadPosition({". . . . . . . . .", ". . . . 4 . 3 . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . # . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."});
+  LoadPosition({{2, ". . . . 4 . 3 . ."}, {5, ". . . . # . . . ."}});
   device.Type("2");
   device.Type("\x1b[A");   // Up at the prompt: 0, then 72
   PlayLoadedGame();
@@ -345,7 +348,7 @@ TEST_F(TurnCycle, SecondCodeOfThePromptKeyIsTheNextGamesFirst) {
   EXPECT_EQ(device.Line(BelowScores + 1), "");
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -354,6 +357,8 @@ namespace {
 // A random player: mostly legal digits, sometimes refused rows and other
 // keys, any key at the prompt. At every turn it checks the game state
 // against its invariants and the moves it saw, and once time is up it quits.
+// At the first broken invariant it types nothing more, which ends the input
+// and so the game there.
 class RandomPlayer {
  public:
   RandomPlayer(MemoryDevice& device, std::chrono::seconds length, unsigned seed)
@@ -363,8 +368,9 @@ class RandomPlayer {
   int Moves() const { return moves; }
 
   void Turn() {
-    if (GameOver) return AtThePrompt();
     CheckState();
+    if (testing::Test::HasFatalFailure()) return;
+    if (GameOver) return AtThePrompt();
     if (std::chrono::steady_clock::now() >= deadline && games > 0) {
       device.Type("\x1b" + Digit(LegalRows()));
       return;
@@ -374,7 +380,6 @@ class RandomPlayer {
       case 1: device.Type(std::to_string(MarkerRow)); return;   // refused: the marker's own row
       default: break;
     }
-    fromRow = MarkerRow;
     fromColumn = MarkerCol;
     chosenRow = LegalRows()[random() % LegalRows().size()];
     computerBefore = ComputerScore;
@@ -398,7 +403,6 @@ class RandomPlayer {
   }
 
   void AtThePrompt() {
-    CheckState();
     ++games;
     chosenRow = 0;
     device.Type(Junk());
@@ -422,15 +426,15 @@ class RandomPlayer {
     // Between searches every record ever allocated is back in a pool, and
     // the pools grow only to what the fullest search so far has needed.
     ASSERT_EQ(RecordsAllocated - allocatedBefore, static_cast<std::uint32_t>(PooledMoveNodes() + PooledPlyFrames()));
-    ASSERT_LE(PooledMoveNodes(), 73);
-    ASSERT_LE(PooledPlyFrames(), 10);
+    ASSERT_LE(PooledMoveNodes(), MaxMoveNodes);
+    ASSERT_LE(PooledPlyFrames(), MaxPlyFrames);
   }
 
   MemoryDevice& device;
   std::mt19937 random;
   std::chrono::steady_clock::time_point deadline;
   int games = 0, moves = 0;
-  int fromRow = 0, fromColumn = 0, chosenRow = 0;
+  int fromColumn = 0, chosenRow = 0;
   int computerBefore = 0, playerBefore = 0;
   std::uint32_t allocatedBefore = RecordsAllocated;   // by earlier tests in this process
 };
@@ -441,19 +445,23 @@ std::uint32_t SoakTicks;
 // default; the soak label runs it for a minute).
 TEST(Soak, RandomGamesKeepTheInvariants) {
   ResetGameState();
-  MemoryDevice device(82, 60);
-  UseConsoleDevice(device);
+  TestConsole device(82, 60);
   const char* seconds = std::getenv("LUKURUUTU_SOAK_SECONDS");
   RandomPlayer player(device, std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 2), 4242);
   SoakTicks = 99;
   ReadTickCount = [] { return SoakTicks++; };
   device.WhenIdle([&] { player.Turn(); });
-  PlayGames();
-  EXPECT_FALSE(testing::Test::HasFailure());
-  EXPECT_TRUE(QuitRequested);
+  bool stopped = false;
+  try {
+    PlayGames();
+  } catch (const InputExhausted&) {
+    stopped = true;
+  }
+  EXPECT_EQ(stopped, HasFatalFailure()) << "the keys ran out, yet every invariant held";
+  EXPECT_TRUE(stopped || QuitRequested);
   EXPECT_GE(player.Games(), 1);
   std::printf("soak: %d games, %d moves of the player\n", player.Games(), player.Moves());
   ResetGameState();
 }
 
-}  // namespace
+}   // namespace

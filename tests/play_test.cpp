@@ -2,43 +2,44 @@
 // screens read back. The deal is random, so every expectation comes from the
 // screen: each computer reply is checked against the recursive yardstick for
 // the position it answered, each game end and result against the rules.
+// The random player's seed is printed; LUKURUUTU_PLAY_SEED=N plays the same
+// moves again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <memory>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "game/game_state.h"
+#include "screen/board_screen.h"
+#include "screen_reader.h"
+#include "texts.h"
 #include "tmux_session.h"
 #include "yardstick.h"
 
 namespace {
 
 const std::string Binary = LUKURUUTU_BINARY;
-constexpr char Win[] = "Onneksi olkoon! Voitit!!";
-constexpr char Draw[] = "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(";
-constexpr char Loss[] = "Hah hah. Hävisit taas!";
-constexpr char Prompt[] = "Paina jotain näppäintä aloittaaksesi uuden pelin";
-constexpr char Hint[] = "Paina numeronäppäimiä 1 - 9.";
+using texts::Draw;
+using texts::Hint;
+using texts::Loss;
+using texts::Prompt;
+using texts::Win;
 
 // What one screen shows.
 struct Shown {
   Grid grid{};
   int row = 0, column = 0;   // the marker
   int computer = 0, player = 0;
-  std::string below[2];      // the two lines under the scores
+  std::string below[2];   // the two lines under the scores
 };
 
 bool Parse(const std::vector<std::string>& screen, Shown& shown) {
-  if (screen.size() < 26) return false;
-  int consumed = 0;
-  if (std::sscanf(screen[23].c_str(), "Koneen pisteet: %d Pelaajan pisteet: %d%n", &shown.computer, &shown.player,
-                  &consumed) != 2 ||
-      static_cast<std::size_t>(consumed) != screen[23].size())
-    return false;
+  if (screen.size() < ScoreLine + 2) return false;
+  if (!ReadScores(screen[ScoreLine - 1], shown.computer, shown.player)) return false;
   if (!ReadGrid(screen, shown.grid)) return false;
   int markers = 0;
   for (int row = 1; row <= BoardSize; ++row)
@@ -48,8 +49,8 @@ bool Parse(const std::vector<std::string>& screen, Shown& shown) {
         shown.column = column;
         ++markers;
       }
-  shown.below[0] = screen[24];
-  shown.below[1] = screen[25];
+  shown.below[0] = screen[ScoreLine];
+  shown.below[1] = screen[ScoreLine + 1];
   return markers == 1;
 }
 
@@ -63,33 +64,24 @@ bool ColumnHoldsNumber(const Grid& grid, int column) {
 
 class Play : public testing::Test {
  protected:
-  Play()
-      : tmux("sh -c 'exec " + Binary + "'; echo $? > " + StatusFile() + "; sleep 600", 82, 30) {}
-  ~Play() override { std::remove(StatusFile().c_str()); }
-
-  static std::string StatusFile() { return "/tmp/lukuruutu-play-" + std::to_string(getpid()); }
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: no game is played in a terminal";
+    tmux = std::make_unique<TmuxSession>(
+        "sh -c 'exec " + Binary + "'; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  }
 
   // The screen once the program waits for a key with the cursor below the
   // scores (or below a message) and the grid differs from the one before.
   Shown Settle(const Grid* previous) {
     Shown shown;
-    bool settled = tmux.WaitFor([&](const std::vector<std::string>& screen) {
-      return Parse(screen, shown) && screen[24].find("Odota") == std::string::npos &&
-             (previous == nullptr || !SameGrid(shown.grid, *previous)) && tmux.CursorColumn() == 1 &&
-             tmux.CursorRow() >= 25;
+    std::optional<Capture> settled = tmux->WaitFor([&](const Capture& screen) {
+      return Parse(screen.rows, shown) && screen.rows[ScoreLine].find("Odota") == std::string::npos &&
+             (previous == nullptr || !SameGrid(shown.grid, *previous)) && screen.cursorColumn == 1 &&
+             screen.cursorRow > ScoreLine;
     });
     EXPECT_TRUE(settled) << "the screen did not settle";
+    if (settled) Parse(settled->rows, shown);
     return shown;
-  }
-
-  int Status() {
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream file(StatusFile());
-      int status;
-      if (file >> status) return status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
   }
 
   // Plays one game to its result with a random player; returns whether the
@@ -108,7 +100,7 @@ class Play : public testing::Test {
       answered(now.row, now.column) = EmptyCell;
       answered(row, now.column) = MarkerCell;
       const int player = now.player + taken;
-      tmux.SendText(std::to_string(row) + (typeAhead && move == 0 ? "x" : ""));
+      tmux->SendText(std::to_string(row) + (typeAhead && move == 0 ? "x" : ""));
 
       YardstickMove reply = Yardstick(answered, row, now.column, now.computer - player);
       Shown next = Settle(&now.grid);
@@ -147,11 +139,21 @@ class Play : public testing::Test {
     EXPECT_EQ(shown.below[1], Prompt);
   }
 
-  TmuxSession tmux;
+  Scratch scratch;
+  std::unique_ptr<TmuxSession> tmux;
 };
 
+unsigned PlaySeed() {
+  const char* given = std::getenv("LUKURUUTU_PLAY_SEED");
+  return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+}
+
 TEST_F(Play, GamesToTheirResultsThenEscape) {
-  std::mt19937 random(std::random_device{}());
+  const unsigned seed = PlaySeed();
+  std::printf("play: LUKURUUTU_PLAY_SEED=%u replays these moves\n", seed);
+  RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
   Shown first = Settle(nullptr);
   EXPECT_EQ(first.computer, 0);
   EXPECT_EQ(first.player, 0);
@@ -160,7 +162,7 @@ TEST_F(Play, GamesToTheirResultsThenEscape) {
 
   // Escape at the prompt deals the next game, opened by the side to move.
   Grid last = Settle(nullptr).grid;
-  tmux.SendKeys("Escape");
+  tmux->SendKeys("Escape");
   Shown next = Settle(&last);
   int empty = 0;
   for (CellValue cell : next.grid.cells) empty += cell == EmptyCell;
@@ -175,12 +177,12 @@ TEST_F(Play, GamesToTheirResultsThenEscape) {
   EXPECT_EQ(next.below[0], "");
 
   // Escape, then the first digit that names a number: the program ends there.
-  tmux.SendKeys("Escape");
-  tmux.SendText("123456789");
-  EXPECT_EQ(Status(), 0);
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_EQ(scratch.AwaitNumber("status"), 0);
   Shown end;
-  ASSERT_TRUE(Parse(tmux.Screen(), end));
+  ASSERT_TRUE(Parse(tmux->Screen(), end));
   EXPECT_TRUE(SameGrid(end.grid, next.grid));   // no redraw, no reply
 }
 
-}  // namespace
+}   // namespace

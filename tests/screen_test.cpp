@@ -5,19 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
-#include "console/memory_device.h"
 #include "game/game_state.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen/player_move.h"
+#include "texts.h"
 
 namespace {
 
 const std::vector<std::string> ExampleScreen = {
-    "Ota numero joltain riviltä, siltä sarakkeelta millä #### laatta on.",
-    "Paina numeronäppäimiä 1-9 valitaksesi rivin. Kone valitsee sitten numeron joltain",
-    "sarakkeelta.",
+    texts::Instruction1,
+    texts::Instruction2,
+    texts::Instruction3,
     "            1     2     3     4     5     6     7     8     9",
     "       ______________________________________________________",
     "    1 !    12    -3     7     0   -15     4    14    -8     2",
@@ -42,15 +41,15 @@ const std::vector<std::string> ExampleScreen = {
 };
 
 void LoadExample() {
-  LoadPosition({"12 -3 7 0 -15 4 14 -8 2",
-                "-1 9 -12 5 3 -7 10 -4 6",
-                "8 -6 1 -11 . 13 -2 11 -9",
-                "-5 2 -14 6 9 -10 0 7 -13",
-                "3 -9 11 -2 -7 8 -6 1 12",
-                "10 -13 4 -1 6 -4 5 -15 9",
-                "-8 7 -3 14 -12 2 -11 3 -6",
-                "4 # -5 8 . -3 6 -12 0",
-                "-10 5 -8 3 12 -1 -14 9 -7"},
+  LoadPosition({{1, "12 -3 7 0 -15 4 14 -8 2"},
+                {2, "-1 9 -12 5 3 -7 10 -4 6"},
+                {3, "8 -6 1 -11 . 13 -2 11 -9"},
+                {4, "-5 2 -14 6 9 -10 0 7 -13"},
+                {5, "3 -9 11 -2 -7 8 -6 1 12"},
+                {6, "10 -13 4 -1 6 -4 5 -15 9"},
+                {7, "-8 7 -3 14 -12 2 -11 3 -6"},
+                {8, "4 # -5 8 . -3 6 -12 0"},
+                {9, "-10 5 -8 3 12 -1 -14 9 -7"}},
                11, 13, 5);
 }
 
@@ -61,8 +60,7 @@ class Screen : public testing::Test {
 };
 
 TEST_F(Screen, DrawsTheExampleScreenLineByLine) {
-  MemoryDevice device(82, 25);
-  UseConsoleDevice(device);
+  TestConsole device(82, 25);
   LoadExample();
   DrawScreen();
   for (int line = 1; line <= 24; ++line) EXPECT_EQ(device.Line(line), ExampleScreen[line - 1]) << "line " << line;
@@ -73,13 +71,8 @@ TEST_F(Screen, DrawsTheExampleScreenLineByLine) {
 }
 
 TEST_F(Screen, FieldsKeepTheirWidths) {
-  MemoryDevice device(82, 25);
-  UseConsoleDevice(device);
-  LoadPosition({". . . . . . . . .",
-                "-15 14 0 . . . . . #",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . ."},
-               0, 0);
+  TestConsole device(82, 25);
+  LoadPosition({{2, "-15 14 0 . . . . . #"}});
   DrawScreen();
   EXPECT_EQ(device.Line(6), "    1 !" + std::string(54, ' '));   // nine empty cells: still 61
   EXPECT_EQ(device.Line(8), "    2 !   -15    14     0" + std::string(30, ' ') + "  ####");
@@ -100,10 +93,8 @@ TEST_F(Screen, NarrowWindowsWrapAndScroll) {
   };
   const std::string line2 = ExampleScreen[1];
   for (const Case& c : {Case{80, {line2.substr(0, line2.size() - 1), "n", "sarakkeelta."}},
-                        Case{81, {line2, "", "sarakkeelta."}},
-                        Case{82, {ExampleScreen[0], line2, "sarakkeelta."}}}) {
-    MemoryDevice device(c.width, 25);
-    UseConsoleDevice(device);
+                        Case{81, {line2, "", "sarakkeelta."}}, Case{82, {ExampleScreen[0], line2, "sarakkeelta."}}}) {
+    TestConsole device(c.width, 25);
     LoadExample();
     DrawScreen();
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(device.Line(row), c.top[row - 1]) << c.width << " row " << row;
@@ -116,17 +107,17 @@ TEST_F(Screen, NarrowWindowsWrapAndScroll) {
 
 // ---------------------------------------------------------------- the player's move
 
-constexpr char Hint[] = "Paina numeronäppäimiä 1 - 9.";
-constexpr char EmptyRefusal[] = "Et voi valita tyhjää kohtaa!";
-constexpr char MarkerRefusal[] = "Et voi valita tähteä!";
+using texts::EmptyRefusal;
+using texts::Hint;
+using texts::MarkerRefusal;
 constexpr char Pause[] = "\x01pause";   // in a key script: the wait for more bytes runs out
 
 struct Turn {
   const char* name;
   std::string keys;
   std::vector<std::string> messages;
-  int row;     // where the move goes
-  int gain;    // the number taken
+  int row;    // where the move goes
+  int gain;   // the number taken
   bool quit;
 };
 
@@ -135,16 +126,15 @@ class PlayerMove : public testing::TestWithParam<Turn> {
  protected:
   PlayerMove() {
     ResetGameState();
-    UseConsoleDevice(device);
-    LoadPosition({"1 2 7 3 4 5 6 7 8",
-                  "1 2 . 3 4 5 6 7 8",
-                  "1 2 -6 3 4 5 6 7 8",
-                  "1 2 # 3 4 5 6 7 8",
-                  "1 2 0 3 4 5 6 7 8",
-                  "1 2 12 3 4 5 6 7 8",
-                  "1 2 -1 3 4 5 6 7 8",
-                  "1 2 -2 3 4 5 6 7 8",
-                  "1 2 -3 3 4 5 6 7 8"},
+    LoadPosition({{1, "1 2 7 3 4 5 6 7 8"},
+                  {2, "1 2 . 3 4 5 6 7 8"},
+                  {3, "1 2 -6 3 4 5 6 7 8"},
+                  {4, "1 2 # 3 4 5 6 7 8"},
+                  {5, "1 2 0 3 4 5 6 7 8"},
+                  {6, "1 2 12 3 4 5 6 7 8"},
+                  {7, "1 2 -1 3 4 5 6 7 8"},
+                  {8, "1 2 -2 3 4 5 6 7 8"},
+                  {9, "1 2 -3 3 4 5 6 7 8"}},
                  0, 9, 9);
     DrawScreen();
   }
@@ -159,7 +149,7 @@ class PlayerMove : public testing::TestWithParam<Turn> {
     }
   }
 
-  MemoryDevice device{82, 40};
+  TestConsole device{82, 40};
 };
 
 TEST_P(PlayerMove, ReadsKeysUntilOneLegalMove) {
@@ -183,8 +173,11 @@ TEST_P(PlayerMove, ReadsKeysUntilOneLegalMove) {
   EXPECT_TRUE(StateIsConsistent());
 }
 
+void PrintTo(const Turn& param, std::ostream* out) { *out << param.name; }
+
 std::string TurnName(const testing::TestParamInfo<Turn>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(, PlayerMove, testing::Values(
     Turn{"LegalAtOnce", "1", {}, 1, 7, false},
     Turn{"NegativeNumber", "3", {}, 3, -6, false},
@@ -198,17 +191,17 @@ INSTANTIATE_TEST_SUITE_P(, PlayerMove, testing::Values(
     Turn{"ArrowTwice", "\x1b[A1", {Hint, Hint}, 1, 7, false},
     Turn{"FunctionKeyTwice", "\x1b[15~1", {Hint, Hint}, 1, 7, false},
     Turn{"KeypadDigit", "\x1bOq", {}, 1, 7, false},
-    Turn{"ZeroThenDigit", std::string("\0" "8", 2), {Hint}, 8, -2, false},
-    Turn{"ZeroThenEscape", std::string("\0\x1b", 2) + Pause + "1", {Hint}, 1, 7, true},
+    Turn{"NulThenDigit", std::string("\0" "8", 2), {Hint, Hint}, 8, -2, false},
+    Turn{"NulThenEscape", std::string("\0\x1b", 2) + Pause + "1", {Hint, Hint}, 1, 7, true},
     Turn{"EscapeThenDigitTypedAhead", "\x1b" "1", {}, 1, 7, true},
     Turn{"EscapeSeveralTimesWithRefusals", "\x1b" "4\x1b\x1b" "2" "x\x1b" "5", {MarkerRefusal, EmptyRefusal, Hint}, 5, 0, true}),
     TurnName);
+// clang-format on
 
 // Refusals stack one per line and scroll the window at its bottom.
 TEST(PlayerMoveScroll, MessagesScrollAtTheBottom) {
   ResetGameState();
-  MemoryDevice device(82, 26);
-  UseConsoleDevice(device);
+  TestConsole device(82, 26);
   LoadExample();
   DrawScreen();
   device.Type("8x3");   // the marker's own row, a hint, then -6 in row 3
@@ -223,4 +216,4 @@ TEST(PlayerMoveScroll, MessagesScrollAtTheBottom) {
   ResetGameState();
 }
 
-}  // namespace
+}   // namespace

@@ -9,22 +9,19 @@
 #include <random>
 #include <string>
 
-#include "console/console_device.h"
-#include "console/memory_device.h"
 #include "game/deal.h"
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "texts.h"
 #include "yardstick.h"
 
 namespace {
 
 class Search : public testing::Test {
  protected:
-  Search() {
-    ResetGameState();
-    UseConsoleDevice(device);
-  }
+  Search() { ResetGameState(); }
   ~Search() override { ResetGameState(); }
 
   // Board, marker and scores before the call, to compare with after it.
@@ -40,21 +37,12 @@ class Search : public testing::Test {
     return changed;
   }
 
-  MemoryDevice device{80, 25};
+  TestConsole device{80, 25};
 };
 
 // Five numbers left; the column with the largest gain is worth least.
 TEST_F(Search, WorkedExampleTakesTheLowestColumnOfGreatestValue) {
-  LoadPosition({". . . . . . . . .",
-                ". . . . . . . . .",
-                "-3 . . . . 12 . . .",
-                ". . . . . . . . .",
-                ". 4 . . # 7 . 4 .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . ."},
-               3, 5, 6);
+  LoadPosition({{3, "-3 . . . . 12 . . ."}, {5, ". 4 . . # 7 . 4 ."}}, 3, 5, 6);
   ComputerToMove = true;
   ComputerMove();
   EXPECT_EQ(MarkerRow, 5);
@@ -66,30 +54,21 @@ TEST_F(Search, WorkedExampleTakesTheLowestColumnOfGreatestValue) {
   EXPECT_FALSE(ComputerToMove);
   EXPECT_FALSE(GameOver);
   EXPECT_EQ(SearchPly, 0);
-  EXPECT_EQ(device.Line(1), "Odota. Mietin.");
+  EXPECT_EQ(device.Line(1), texts::Waiting);
   EXPECT_TRUE(StateIsConsistent());
   // Root, three ply-2 candidates, one each at plies 3 and 4.
   EXPECT_EQ(MoveNodesTaken, 6u);
 }
 
 TEST_F(Search, EmptyRowEndsTheGameAndChangesNothingElse) {
-  LoadPosition({". . . . 5 . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . # . . . .",
-                ". . . . 3 . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . ."},
-               4, 9, 2);
+  LoadPosition({{1, ". . . . 5 . . . ."}, {5, ". . . . # . . . ."}, {6, ". . . . 3 . . . ."}}, 4, 9, 2);
   ComputerToMove = true;
   ComputerMove();   // fills the pools with the records of one search
   int nodes = PooledMoveNodes(), frames = PooledPlyFrames();
   Snapshot before = Take();
   ComputerToMove = true;
   ComputerMove();
-  EXPECT_EQ(device.Line(1), "Odota. Mietin.Odota. Mietin.");
+  EXPECT_EQ(device.Line(1), std::string(texts::Waiting) + texts::Waiting);
   EXPECT_TRUE(GameOver);
   EXPECT_TRUE(ComputerToMove);
   EXPECT_EQ(CellsChanged(before.board), 0);
@@ -105,15 +84,7 @@ TEST_F(Search, EmptyRowEndsTheGameAndChangesNothingElse) {
 // Taking column 2 hands the player 14 at once; with a second number it would
 // never be chosen, but alone it is taken without looking further.
 TEST_F(Search, SingleNumberIsTakenWithoutSearching) {
-  LoadPosition({". . . . . . . . .",
-                ". -14 . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". -1 . . # . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . .",
-                ". . . . . . . . ."});
+  LoadPosition({{2, ". -14 . . . . . . ."}, {5, ". -1 . . # . . . ."}});
   ComputerToMove = true;
   ComputerMove();
   EXPECT_EQ(MarkerCol, 2);
@@ -127,8 +98,8 @@ TEST_F(Search, SingleNumberIsTakenWithoutSearching) {
 // apart by which column is taken.
 struct ValueProbe {
   const char* name;
-  int depth;                     // MaxSearchPly
-  std::vector<std::string_view> rows;
+  int depth;   // MaxSearchPly
+  Rows rows;
   int computerScore;
   int expectedColumn;
 };
@@ -137,10 +108,7 @@ class SearchValues : public Search, public testing::WithParamInterface<ValueProb
 
 TEST_P(SearchValues, ChooseTheColumnOfGreatestValue) {
   const ValueProbe& probe = GetParam();
-  std::initializer_list<std::string_view> rows = {probe.rows[0], probe.rows[1], probe.rows[2],
-                                                  probe.rows[3], probe.rows[4], probe.rows[5],
-                                                  probe.rows[6], probe.rows[7], probe.rows[8]};
-  LoadPosition(rows, probe.computerScore, 0);
+  LoadPosition(probe.rows, probe.computerScore, 0);
   MaxSearchPly = static_cast<std::int16_t>(probe.depth);
   ComputerToMove = true;
   ComputerMove();
@@ -148,49 +116,46 @@ TEST_P(SearchValues, ChooseTheColumnOfGreatestValue) {
   EXPECT_TRUE(StateIsConsistent());
 }
 
+void PrintTo(const ValueProbe& param, std::ostream* out) { *out << param.name; }
+
 std::string ProbeName(const testing::TestParamInfo<ValueProbe>& info) { return info.param.name; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(, SearchValues, testing::Values(
     // Column 7 leaves the player nothing at -3: -30. Column 2 is worth the
     // player's best reply, -31 or -29.
     ValueProbe{"DeadEndBehindIsTenFoldAgainstWorse", 3,
-               {"# -3 . . . . -3 . .", ". 28 . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 7},
+               {{1, "# -3 . . . . -3 . ."}, {2, ". 28 . . . . . . ."}}, 0, 7},
     ValueProbe{"DeadEndBehindIsTenFoldAgainstBetter", 3,
-               {"# -3 . . . . -3 . .", ". 26 . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 2},
+               {{1, "# -3 . . . . -3 . ."}, {2, ". 26 . . . . . . ."}}, 0, 2},
     // At a tied score the dead end is worth 0, against -1 or +1.
     ValueProbe{"DeadEndTiedIsZeroAgainstMinusOne", 3,
-               {"# 0 . . . . 0 . .", ". 1 . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 7},
+               {{1, "# 0 . . . . 0 . ."}, {2, ". 1 . . . . . . ."}}, 0, 7},
     ValueProbe{"DeadEndTiedIsZeroAgainstPlusOne", 3,
-               {"# 0 . . . . 0 . .", ". -1 . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 2},
+               {{1, "# 0 . . . . 0 . ."}, {2, ". -1 . . . . . . ."}}, 0, 2},
     // Column 2 starts single moves down to ply 10 with score 2, after which
     // the player would have nothing: worth a plain 2, so the dead end of
     // column 7 (1, ten-fold 10) is better. Ten-fold it would be 20.
     ValueProbe{"DeepestPlyIsValuedByItsPlainScore", 10,
-               {"# 2 . . . . 1 . .", ". 1 1 . . . . . .", ". . 1 1 . . . . .", ". . . 1 1 . . . .",
-                ". . . . 1 1 . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 7},
+               {{1, "# 2 . . . . 1 . ."},
+                {2, ". 1 1 . . . . . ."},
+                {3, ". . 1 1 . . . . ."},
+                {4, ". . . 1 1 . . . ."},
+                {5, ". . . . 1 1 . . ."}}, 0, 7},
     // The same line one ply shorter ends in a dead end after ply 9: 10 x 1
     // against the other column's 10; equal, so the lower column stays.
     ValueProbe{"DeadEndBelowTheDeepestPlyIsTenFold", 10,
-               {"# 2 . . . . 1 . .", ". 1 1 . . . . . .", ". . 1 1 . . . . .", ". . . 1 1 . . . .",
-                ". . . . 1 . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."}, 0, 2}), ProbeName);
+               {{1, "# 2 . . . . 1 . ."},
+                {2, ". 1 1 . . . . . ."},
+                {3, ". . 1 1 . . . . ."},
+                {4, ". . . 1 1 . . . ."},
+                {5, ". . . . 1 . . . ."}}, 0, 2}), ProbeName);
+// clang-format on
 
 // A game's first move: the marker's starting cell has MarkerCell as its dealt
 // entry and must end as EmptyCell; nothing else but the chosen cell changes.
 TEST_F(Search, FirstMoveOfAGameChangesExactlyTwoCells) {
-  FixTickCount(5);
-  MaxSearchPly = 10;
-  NewGame();
-  ComputerToMove = true;
+  DealFirstMove(5);
   Snapshot before = Take();
   ComputerMove();
   EXPECT_EQ(CellsChanged(before.board), 2);
@@ -203,9 +168,19 @@ TEST_F(Search, FirstMoveOfAGameChangesExactlyTwoCells) {
   EXPECT_TRUE(StateIsConsistent());
   // Every record is back: one frame a ply, and the candidates of the
   // fullest path (lines thin out along it, so fewer than the 73 possible).
-  EXPECT_EQ(PooledPlyFrames(), 10);
+  EXPECT_EQ(PooledPlyFrames(), MaxPlyFrames);
   EXPECT_GT(PooledMoveNodes(), 60);
-  EXPECT_LE(PooledMoveNodes(), 73);
+  EXPECT_LE(PooledMoveNodes(), MaxMoveNodes);
+}
+
+// The search's signature, the benchmark's first figure: deal 1's first move
+// goes through exactly this many MoveNodes. Any change to the shape of the
+// search (what it generates, what it takes from its pools) changes the count.
+TEST_F(Search, SignatureOfDealOnesFirstMove) {
+  DealFirstMove(1);
+  ComputerMove();
+  EXPECT_EQ(MarkerCol, 4);
+  EXPECT_EQ(MoveNodesTaken, 116'615'881u);
 }
 
 // Plays random legal moves for both sides from a dealt grid.
@@ -254,17 +229,14 @@ TEST_F(Search, AgreesWithTheYardstickThroughWholeGames) {
     ++compared;
   }
   EXPECT_GT(compared, 250);
-  EXPECT_LE(PooledMoveNodes(), 73);
-  EXPECT_LE(PooledPlyFrames(), 10);
+  EXPECT_LE(PooledMoveNodes(), MaxMoveNodes);
+  EXPECT_LE(PooledPlyFrames(), MaxPlyFrames);
 }
 
 // Once the pools hold what the largest search needs, searches allocate
 // nothing more, however many follow.
 TEST_F(Search, PoolsStopGrowingOnceFull) {
-  FixTickCount(7);
-  MaxSearchPly = 10;
-  NewGame();
-  ComputerToMove = true;
+  DealFirstMove(7);
   ComputerMove();
   const std::uint32_t allocated = RecordsAllocated;
   std::mt19937 random(7);
@@ -275,24 +247,21 @@ TEST_F(Search, PoolsStopGrowingOnceFull) {
     ComputerMove();
   }
   EXPECT_EQ(RecordsAllocated, allocated);
-  EXPECT_LE(PooledMoveNodes(), 73);
-  EXPECT_EQ(PooledPlyFrames(), 10);
+  EXPECT_LE(PooledMoveNodes(), MaxMoveNodes);
+  EXPECT_EQ(PooledPlyFrames(), MaxPlyFrames);
 }
 
 void* NoMemory(std::size_t) { return nullptr; }
 
 void SearchWithoutMemory() {
   ResetGameState();
-  LoadPosition({"# 1 2 . . . . . .", "3 . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .", ". . . . . . . . .",
-                ". . . . . . . . ."});
+  LoadPosition({{1, "# 1 2 . . . . . ."}, {2, "3 . . . . . . . ."}});
   AllocateRecord = NoMemory;
   ComputerMove();
 }
 
 TEST(SearchDeathTest, ExhaustedMemoryIsReportedWithRuntimeError203) {
-  MemoryDevice device(80, 25);
-  UseConsoleDevice(device);
+  TestConsole device(80, 25);
   EXPECT_EXIT(SearchWithoutMemory(), testing::ExitedWithCode(203),
               "^Runtime error 203 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n){2,10}\r\n$");
 }
@@ -305,8 +274,7 @@ TEST(SearchDeathTest, ReportedAddressesResolveWithAddr2line) {
   pid_t child = fork();
   if (child == 0) {
     dup2(pipeEnds[1], STDERR_FILENO);
-    MemoryDevice device(80, 25);
-    UseConsoleDevice(device);
+    TestConsole device(80, 25);
     SearchWithoutMemory();
     _exit(1);
   }
@@ -331,4 +299,4 @@ TEST(SearchDeathTest, ReportedAddressesResolveWithAddr2line) {
   EXPECT_NE(resolved.find("move_search.cpp"), std::string::npos) << resolved;
 }
 
-}  // namespace
+}   // namespace

@@ -3,159 +3,156 @@
 // terminal's mode given back at every kind of end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "game/deal.h"
 #include "game/game_state.h"
 #include "game_fixture.h"
+#include "screen/board_screen.h"
+#include "screen_reader.h"
+#include "texts.h"
 #include "tmux_session.h"
 
 namespace {
 
 const std::string Binary = LUKURUUTU_BINARY;
-const std::string Line1 = "Ota numero joltain riviltä, siltä sarakkeelta millä #### laatta on.";
-const std::string Line2 = "Paina numeronäppäimiä 1-9 valitaksesi rivin. Kone valitsee sitten numeron joltain";
-const std::string Hint = "Paina numeronäppäimiä 1 - 9.";
+const std::string Line2 = texts::Instruction2;
 
-std::uint32_t MonotonicNow() { return MonotonicMilliseconds(); }
+bool ScoreLineShown(const Capture& screen) {
+  return std::any_of(screen.rows.begin(), screen.rows.end(),
+                     [](const std::string& row) { return row.rfind("Koneen pisteet: ", 0) == 0; });
+}
 
-// A folder for one test's files, removed afterwards.
-struct Scratch {
-  Scratch() {
-    char pattern[] = "/tmp/lukuruutu-test-XXXXXX";
-    path = mkdtemp(pattern);
+// A test of the program in tmux; skipped where there is no tmux.
+class InTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: the program is not tested in a terminal";
   }
-  ~Scratch() { Shell("rm -rf '" + path + "'"); }
-  std::string Read(const std::string& name) const {
-    std::ifstream file(path + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+  TmuxSession& Start(const std::string& command, int width, int height) {
+    tmux = std::make_unique<TmuxSession>(command, width, height);
+    return *tmux;
   }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
+  std::unique_ptr<TmuxSession> tmux;
 };
 
-bool ScoreLineShown(const std::vector<std::string>& screen) {
-  for (const std::string& row : screen)
-    if (row.rfind("Koneen pisteet: ", 0) == 0) return true;
-  return false;
-}
+using Terminal = InTmux;
 
 // The first screen, on a window wide enough for every line: the layout, the
 // cursor below the scores, auto-wrap off while the game runs, and the deal
 // the generator gives for the clock's count at the deal.
-TEST(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
-  std::uint32_t before = MonotonicNow();
-  TmuxSession tmux(Binary, 82, 25);
-  ASSERT_TRUE(tmux.WaitFor(ScoreLineShown));
-  std::uint32_t after = MonotonicNow();
-  std::vector<std::string> screen = tmux.Screen();
-  EXPECT_EQ(screen[0], Line1);
+TEST_F(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
+  std::uint32_t before = MonotonicMilliseconds();
+  Start(Binary, 82, 25);
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+  std::uint32_t after = MonotonicMilliseconds();
+  ASSERT_TRUE(shown);
+  const std::vector<std::string>& screen = shown->rows;
+  EXPECT_EQ(screen[0], texts::Instruction1);
   EXPECT_EQ(screen[1], Line2);
-  EXPECT_EQ(screen[2], "sarakkeelta.");
+  EXPECT_EQ(screen[2], texts::Instruction3);
   EXPECT_EQ(screen[3], "            1     2     3     4     5     6     7     8     9");
   EXPECT_EQ(screen[4], "       " + std::string(54, '_'));
   for (int line = 7; line <= 23; line += 2) EXPECT_EQ(screen[line - 1], "      !");
-  EXPECT_EQ(screen[23], "Koneen pisteet: 0 Pelaajan pisteet: 0");
-  EXPECT_EQ(screen[24], "");
-  EXPECT_EQ(tmux.CursorRow(), 25);
-  EXPECT_EQ(tmux.CursorColumn(), 1);
-  EXPECT_FALSE(tmux.AutoWrap());
+  EXPECT_EQ(screen[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(screen[ScoreLine], "");
+  EXPECT_EQ(shown->cursorRow, 25);
+  EXPECT_EQ(shown->cursorColumn, 1);
+  EXPECT_FALSE(tmux->AutoWrap());
 
-  Grid shown{};
-  ASSERT_TRUE(ReadGrid(screen, shown));
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(screen, grid));
   bool found = false;
   for (std::uint32_t ticks = before; ticks <= after && !found; ++ticks) {
     FixTickCount(ticks);
     NewGame();
-    found = std::equal(Board.cells, Board.cells + 81, shown.cells);
+    found = std::equal(Board.cells, Board.cells + 81, grid.cells);
   }
   EXPECT_TRUE(found) << "no tick count from " << before << " to " << after << " deals this grid";
 }
 
 // Instruction line 2 has 81 characters: on 80 columns its "n" stands alone,
 // on 81 the row after it stays empty; the 25th row scrolls line 1 away.
-TEST(Terminal, NarrowTerminalsWrapAfterTheLastColumn) {
+TEST_F(Terminal, NarrowTerminalsWrapAfterTheLastColumn) {
   for (int width : {80, 81}) {
-    TmuxSession tmux(Binary, width, 25);
-    ASSERT_TRUE(tmux.WaitFor(ScoreLineShown)) << width;
-    std::vector<std::string> screen = tmux.Screen();
+    Start(Binary, width, 25);
+    std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+    ASSERT_TRUE(shown) << width;
+    const std::vector<std::string>& screen = shown->rows;
     EXPECT_EQ(screen[0], width == 80 ? Line2.substr(0, Line2.size() - 1) : Line2) << width;
     EXPECT_EQ(screen[1], width == 80 ? "n" : "") << width;
-    EXPECT_EQ(screen[2], "sarakkeelta.") << width;
+    EXPECT_EQ(screen[2], texts::Instruction3) << width;
     EXPECT_EQ(screen[23], "Koneen pisteet: 0 Pelaajan pisteet: 0") << width;
     EXPECT_EQ(screen[24], "") << width;
-    EXPECT_EQ(tmux.CursorRow(), 25) << width;
-    EXPECT_EQ(tmux.CursorColumn(), 1) << width;
+    EXPECT_EQ(shown->cursorRow, 25) << width;
+    EXPECT_EQ(shown->cursorColumn, 1) << width;
   }
 }
 
 // A game in a shell that notes the terminal's mode before and after it, the
 // program's process id and its exit status.
-class TerminalEnd : public testing::Test {
+class TerminalEnd : public InTmux {
  protected:
-  TerminalEnd()
-      : tmux("ulimit -c 0; trap : QUIT; stty -g > " + scratch.File("before") + "; sh -c 'echo $$ > " + scratch.File("pid") +
-                 "; exec " + Binary + "'; echo $? > " + scratch.File("status") + "; stty -g > " +
-                 scratch.File("after") + "; sleep 600",
-             82, 30) {
-    EXPECT_TRUE(tmux.WaitFor(ScoreLineShown));
+  void SetUp() override {
+    InTmux::SetUp();
+    if (IsSkipped()) return;
+    Start("ulimit -c 0; trap : QUIT; stty -g > " + scratch.File("before") + "; sh -c 'echo $$ > " +
+              scratch.File("pid") + "; exec " + Binary + "'; echo $? > " + scratch.File("status") + "; stty -g > " +
+              scratch.File("after") + "; sleep 600",
+          82, 30);
+    ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
   }
 
-  std::string Pid() {
-    std::string pid = scratch.Read("pid");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    return pid;
-  }
+  std::string Pid() { return std::to_string(scratch.AwaitNumber("pid")); }
 
   // Waits for the program to end; its exit status as the shell saw it.
   int Status() {
-    for (int i = 0; i < 500 && scratch.Read("after").empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string status = scratch.Read("status");
-    return status.empty() ? -1 : std::stoi(status);
+    Eventually([&] { return !scratch.Read("after").empty(); });
+    return scratch.AwaitNumber("status");
   }
 
   // The mode as it is now, read from outside.
-  std::string ModeNow() { return Shell("stty -g -F " + tmux.Tty()); }
+  std::string ModeNow() { return Shell("stty -g -F " + tmux->Tty()); }
 
   // Ends the turn: Escape, then digits until one names a legal row.
   void QuitWithALegalMove() {
-    tmux.SendKeys("Escape");
-    tmux.SendText("123456789");
+    tmux->SendKeys("Escape");
+    tmux->SendText("123456789");
+  }
+
+  static std::function<bool(const Capture&)> ShowsHintOnRow(int row) {
+    return [row](const Capture& screen) {
+      return screen.rows.size() >= static_cast<std::size_t>(row) && screen.rows[row - 1] == texts::Hint;
+    };
   }
 
   Scratch scratch;
-  TmuxSession tmux;
 };
 
 TEST_F(TerminalEnd, NormalEndRestoresTheModeAndCtrlCIsAKey) {
   EXPECT_NE(ModeNow(), scratch.Read("before"));   // raw while the game runs
-  tmux.SendKeys("C-c");
-  ASSERT_TRUE(tmux.WaitFor([](const auto& screen) { return screen[24] == Hint; }));
-  tmux.SendKeys("C-z");
-  ASSERT_TRUE(tmux.WaitFor([](const auto& screen) { return screen[25] == Hint; }));
+  tmux->SendKeys("C-c");
+  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
+  tmux->SendKeys("C-z");
+  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(26)));
   QuitWithALegalMove();
   EXPECT_EQ(Status(), 0);
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux.AutoWrap());
-  EXPECT_EQ(tmux.Screen()[23], "Koneen pisteet: 0 Pelaajan pisteet: 0");   // not redrawn, not cleared
+  EXPECT_TRUE(tmux->AutoWrap());
+  EXPECT_EQ(tmux->Screen()[23], "Koneen pisteet: 0 Pelaajan pisteet: 0");   // not redrawn, not cleared
 }
 
 TEST_F(TerminalEnd, CtrlBackslashEndsAtOnce) {
-  tmux.SendKeys("-H 1c");   // Ctrl+backslash
+  tmux->SendKeys("-H 1c");   // Ctrl+backslash
   EXPECT_EQ(Status(), 128 + SIGQUIT);
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux.AutoWrap());
+  EXPECT_TRUE(tmux->AutoWrap());
 }
 
 class TerminalSignal : public TerminalEnd, public testing::WithParamInterface<int> {};
@@ -164,7 +161,7 @@ TEST_P(TerminalSignal, SignalFromOutsideRestoresThenEnds) {
   Shell("kill -" + std::to_string(GetParam()) + " " + Pid());
   EXPECT_EQ(Status(), 128 + GetParam());
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux.AutoWrap());
+  EXPECT_TRUE(tmux->AutoWrap());
 }
 
 INSTANTIATE_TEST_SUITE_P(, TerminalSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
@@ -175,22 +172,12 @@ INSTANTIATE_TEST_SUITE_P(, TerminalSignal, testing::Values(SIGTERM, SIGHUP, SIGI
 TEST_F(TerminalEnd, StopAndContinue) {
   std::string raw = ModeNow();
   Shell("kill -TSTP " + Pid());
-  bool restored = false;
-  for (int i = 0; i < 100 && !restored; ++i) {
-    restored = ModeNow() == scratch.Read("before");
-    if (!restored) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(restored);
-  EXPECT_TRUE(tmux.AutoWrap());
+  EXPECT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
+  EXPECT_TRUE(tmux->AutoWrap());
   Shell("kill -CONT " + Pid());
-  bool rawAgain = false;
-  for (int i = 0; i < 100 && !rawAgain; ++i) {
-    rawAgain = ModeNow() == raw && !tmux.AutoWrap();
-    if (!rawAgain) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(rawAgain);
-  tmux.SendKeys("x");
-  EXPECT_TRUE(tmux.WaitFor([](const auto& screen) { return screen[24] == Hint; }));
+  EXPECT_TRUE(Eventually([&] { return ModeNow() == raw && !tmux->AutoWrap(); }));
+  tmux->SendKeys("x");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
   QuitWithALegalMove();
   EXPECT_EQ(Status(), 0);
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
@@ -198,46 +185,43 @@ TEST_F(TerminalEnd, StopAndContinue) {
 
 // The width is read again after a resize: the next screen wraps for the new
 // width (the game redraws after the computer's reply).
-TEST(Terminal, ResizeChangesWhereTheNextScreenWraps) {
-  TmuxSession tmux(Binary, 82, 25);
-  ASSERT_TRUE(tmux.WaitFor(ScoreLineShown));
-  const std::vector<std::string> dealt = tmux.Screen();
+TEST_F(Terminal, ResizeChangesWhereTheNextScreenWraps) {
+  Start(Binary, 82, 25);
+  std::optional<Capture> dealt = tmux->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(dealt);
+  Grid before{};
+  ASSERT_TRUE(ReadGrid(dealt->rows, before));
+  tmux->Tmux("resize-window -t game -x 80 -y 25");
+  tmux->SendText("123456789");   // the first legal row moves; the rest wait as keys
   // tmux re-wraps what is on the screen itself; only a changed grid shows
-  // that the game has drawn a screen of its own for the new width.
-  tmux.Tmux("resize-window -t game -x 80 -y 25");
-  tmux.SendText("123456789");   // the first legal row moves; the rest wait as keys
-  auto redrawn = [&](const std::vector<std::string>& screen) {
-    if (screen.size() < 25 || screen[23].rfind("Koneen pisteet: ", 0) != 0) return false;
-    for (int line = 5; line <= 21; line += 2)
-      if (screen[static_cast<std::size_t>(line)].find("    ") != std::string::npos &&
-          std::count(dealt.begin(), dealt.end(), screen[static_cast<std::size_t>(line)]) == 0)
-        return true;
-    return false;
-  };
-  ASSERT_TRUE(tmux.WaitFor(redrawn));
-  std::vector<std::string> screen = tmux.Screen();
-  EXPECT_EQ(screen[0], Line2.substr(0, Line2.size() - 1));
-  EXPECT_EQ(screen[1], "n");
-  EXPECT_EQ(screen[2], "sarakkeelta.");
+  // that the game has drawn a screen of its own for the new width. (On 80
+  // columns line 2 takes two rows and line 1 scrolls away, so the grid
+  // stands where it stood.)
+  std::optional<Capture> redrawn = tmux->WaitFor([&](const Capture& screen) {
+    Grid grid{};
+    return ReadGrid(screen.rows, grid) && !std::equal(grid.cells, grid.cells + 81, before.cells);
+  });
+  ASSERT_TRUE(redrawn);
+  EXPECT_EQ(redrawn->rows[0], Line2.substr(0, Line2.size() - 1));
+  EXPECT_EQ(redrawn->rows[1], "n");
+  EXPECT_EQ(redrawn->rows[2], texts::Instruction3);
 }
 
 // Keys from a pipe, screen on the terminal: the end of input still gives the
 // terminal its auto-wrap back.
-TEST(Terminal, EndOfPipedInputRestoresTheTerminal) {
+TEST_F(Terminal, EndOfPipedInputRestoresTheTerminal) {
   Scratch scratch;
-  TmuxSession tmux("printf x | " + Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
-  for (int i = 0; i < 250 && scratch.Read("status").empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(scratch.Read("status"), "2\n");
-  EXPECT_TRUE(tmux.AutoWrap());
-  EXPECT_EQ(tmux.Screen()[24], Hint);
+  Start("printf x | " + Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  EXPECT_EQ(scratch.AwaitNumber("status"), 2);
+  EXPECT_TRUE(tmux->AutoWrap());
+  EXPECT_EQ(tmux->Screen()[24], texts::Hint);
 }
 
 // Runs the program on pipes; its exit status.
 int RunPiped(const std::string& input, const Scratch& scratch) {
   std::ofstream(scratch.File("input")) << input;
-  int status = std::system(("timeout 20 " + Binary + " < " + scratch.File("input") + " > " +
-                            scratch.File("output") + " 2>&1").c_str());
+  int status = std::system(
+      ("timeout 20 " + Binary + " < " + scratch.File("input") + " > " + scratch.File("output") + " 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -266,8 +250,11 @@ TEST(Pipes, ClosedOutputEndsTheProgram) {
 
 TEST(Pipes, ScriptedGameEndsAfterEscapeAndALegalMove) {
   Scratch scratch;
-  EXPECT_EQ(RunPiped("\x1b" "123456789", scratch), 0);
+  EXPECT_EQ(RunPiped("\x1b"
+                     "123456789",
+                     scratch),
+            0);
   EXPECT_EQ(scratch.Read("output").find("Odota"), std::string::npos);   // no reply after the quit
 }
 
-}  // namespace
+}   // namespace

@@ -3,10 +3,18 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
+
+// The programs these tests start must meet a closed pipe as a user's shell
+// would let them, whatever this process was started with.
+const bool PipeSignalReset = std::signal(SIGPIPE, SIG_DFL) != SIG_ERR;
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -14,7 +22,19 @@ std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-}  // namespace
+// Separates the pane's text from the cursor line in one capture.
+constexpr char CursorMark[] = "@@cursor ";
+
+}   // namespace
+
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget) {
+  auto deadline = std::chrono::steady_clock::now() + budget;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 std::string Shell(const std::string& command) {
   std::string output;
@@ -26,11 +46,13 @@ std::string Shell(const std::string& command) {
   return output;
 }
 
+bool TmuxAvailable() { return PipeSignalReset && Shell("command -v tmux >/dev/null 2>&1 && echo yes") == "yes\n"; }
+
 TmuxSession::TmuxSession(const std::string& command, int width, int height) {
   static int sessions = 0;
   server = "lukuruutu-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
-  Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(width) + " -y " + std::to_string(height) +
-       " " + Quote("exec sh -c " + Quote(command)));
+  Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+       Quote("exec sh -c " + Quote(command)));
   Tmux("set-option -g remain-on-exit on");
 }
 
@@ -44,20 +66,26 @@ void TmuxSession::SendKeys(const std::string& names) { Tmux("send-keys -t game "
 
 void TmuxSession::SendText(const std::string& text) { Tmux("send-keys -t game -l " + Quote(text)); }
 
-std::vector<std::string> TmuxSession::Screen() {
-  std::string text = Tmux("capture-pane -p -t game");
-  std::vector<std::string> rows;
+Capture TmuxSession::Read() {
+  std::string text =
+      Tmux("capture-pane -p -t game \\; display -p -t game '" + std::string(CursorMark) + "#{cursor_y} #{cursor_x}'");
+  Capture capture;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     std::string row = text.substr(start, end - start);
+    if (row.rfind(CursorMark, 0) == 0) {
+      if (std::sscanf(row.c_str() + sizeof CursorMark - 1, "%d %d", &capture.cursorRow, &capture.cursorColumn) == 2) {
+        ++capture.cursorRow;
+        ++capture.cursorColumn;
+      }
+      continue;
+    }
     row.erase(row.find_last_not_of(' ') + 1);
-    rows.push_back(row);
+    capture.rows.push_back(row);
   }
-  return rows;
+  return capture;
 }
 
-int TmuxSession::CursorRow() { return std::stoi(Tmux("display -p -t game '#{cursor_y}'")) + 1; }
-int TmuxSession::CursorColumn() { return std::stoi(Tmux("display -p -t game '#{cursor_x}'")) + 1; }
 bool TmuxSession::AutoWrap() { return Tmux("display -p -t game '#{wrap_flag}'") == "1\n"; }
 
 std::string TmuxSession::Tty() {
@@ -66,31 +94,43 @@ std::string TmuxSession::Tty() {
   return tty;
 }
 
-bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& done,
-                          std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done(Screen())) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+std::optional<Capture> TmuxSession::WaitFor(const std::function<bool(const Capture&)>& done,
+                                            std::chrono::milliseconds budget) {
+  std::optional<Capture> satisfied;
+  Eventually(
+      [&] {
+        Capture capture = Read();
+        if (!done(capture)) return false;
+        satisfied = std::move(capture);
+        return true;
+      },
+      budget);
+  return satisfied;
 }
 
-bool ReadGrid(const std::vector<std::string>& screen, Grid& grid) {
-  if (screen.size() < 22) return false;
-  for (int row = 1; row <= BoardSize; ++row) {
-    std::string line = screen[static_cast<std::size_t>(5 + 2 * (row - 1))];
-    if (line.size() > 61 || line.substr(0, 7) != "    " + std::to_string(row) + " !") return false;
-    line.resize(61, ' ');
-    for (int column = 1; column <= BoardSize; ++column) {
-      std::string field = line.substr(static_cast<std::size_t>(6 * column + 1), 6);
-      if (field == "      ")
-        grid(row, column) = EmptyCell;
-      else if (field == "  ####")
-        grid(row, column) = MarkerCell;
-      else
-        grid(row, column) = static_cast<CellValue>(std::stoi(field));
-    }
-  }
-  return true;
+Scratch::Scratch() {
+  char pattern[] = "/tmp/lukuruutu-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  path = pattern;
+}
+
+Scratch::~Scratch() { Shell("rm -rf " + Quote(path)); }
+
+std::string Scratch::Read(const std::string& name) const {
+  std::ifstream file(File(name));
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int Scratch::AwaitNumber(const std::string& name) const {
+  int number = -1;
+  Eventually([&] {
+    std::istringstream text(Read(name));
+    int read = 0;
+    if (!(text >> read)) return false;
+    number = read;
+    return true;
+  });
+  return number;
 }

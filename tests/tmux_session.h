@@ -1,13 +1,30 @@
 // A terminal for tests of the built program: a tmux session on a private
-// server, driven with send-keys and read with capture-pane.
+// server, driven with send-keys and read with capture-pane; and the one
+// polling helper that every wait of these tests goes through.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
+// How long any one wait of the end-to-end tests may take.
+constexpr std::chrono::milliseconds WaitBudget = std::chrono::seconds(20);
+
+// Polls done until it holds; false when the budget runs out first.
+bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget = WaitBudget);
+
+// What the pane shows at one moment: its rows (trailing blanks removed) and
+// the cursor, 1-based, read by one tmux command so that they belong together.
+struct Capture {
+  std::vector<std::string> rows;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+};
+
+// Whether tmux can be run here; the tests that need it skip without it.
+bool TmuxAvailable();
 
 class TmuxSession {
  public:
@@ -21,15 +38,15 @@ class TmuxSession {
   void SendKeys(const std::string& names);
   void SendText(const std::string& text);
 
-  std::vector<std::string> Screen();   // every row, trailing blanks removed
-  int CursorRow();                     // 1-based
-  int CursorColumn();                  // 1-based
-  bool AutoWrap();                     // the terminal's wrap mode
-  std::string Tty();                   // the pane's terminal device
+  Capture Read();
+  std::vector<std::string> Screen() { return Read().rows; }
+  bool AutoWrap();     // the terminal's wrap mode
+  std::string Tty();   // the pane's terminal device
 
-  // Polls the screen until done(screen) holds; false on timeout.
-  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Polls the pane until done holds; the capture that satisfied it, or none
+  // when the budget ran out.
+  std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
+                                 std::chrono::milliseconds budget = WaitBudget);
 
   // Runs a tmux command on this session's server and returns its output.
   std::string Tmux(const std::string& arguments);
@@ -38,10 +55,22 @@ class TmuxSession {
   std::string server;   // the -L socket name
 };
 
-// Reads the grid off the game's screen (row lines 6, 8, ..., 22): a number,
-// an empty field or the marker's "####" in each cell. False when a row line
-// is not (yet) what the game draws there.
-bool ReadGrid(const std::vector<std::string>& screen, Grid& grid);
-
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);
+
+// A folder for one test's files, removed afterwards.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string Read(const std::string& name) const;   // empty when there is no such file
+  // The number written in file name, once there is one; -1 when none comes in time.
+  int AwaitNumber(const std::string& name) const;
+
+ private:
+  std::string path;
+};

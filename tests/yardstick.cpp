@@ -39,7 +39,7 @@ int Value(Position& p, int ply, int score) {
   return any ? best : score * 10;
 }
 
-}  // namespace
+}   // namespace
 
 YardstickMove Yardstick(const Grid& board, int row, int column, int score, int maxPly) {
   Position p{};

@@ -8,8 +8,8 @@
 #include "game/game_state.h"
 
 struct YardstickMove {
-  int column;                  // the column to take, 0 when the row holds no number
-  std::uint64_t candidates;    // candidate moves generated at plies 2 to maxPly
+  int column;                 // the column to take, 0 when the row holds no number
+  std::uint64_t candidates;   // candidate moves generated at plies 2 to maxPly
 };
 
 // The move for the computer to make with the marker at (row, column) and the

@@ -17,20 +17,20 @@ namespace {
 ConsoleDevice* Device = nullptr;   // where output goes and keys come from
 int Column = 0;                    // the cursor's column, 0 = the first
 KeyDecoder Decoder;                // holds a key's second code between calls
-std::string Pending;               // the bytes of the operation in progress
+std::string Unsent;                // the bytes of the operation in progress
 
 // Lone ESC or a sequence cut short: how long to wait for the rest of it.
 constexpr int SequenceWaitMs = 50;
 
 void NewRow() {
-  Pending += "\r\n";
+  Unsent += "\r\n";
   Column = 0;
 }
 
 void Put(unsigned char byte) {
   int width = Device->Width();
   if (Column >= width) NewRow();   // the window has narrowed under the cursor
-  AppendUtf8(Pending, byte);
+  AppendUtf8(Unsent, byte);
   if (++Column == width) NewRow();
 }
 
@@ -40,21 +40,21 @@ void PutBlanks(int count) {
 
 // Ends every operation: what it wrote is on the screen when it returns.
 void Send() {
-  Device->Write(Pending.data(), Pending.size());
-  Pending.clear();
+  Device->Write(Unsent.data(), Unsent.size());
+  Unsent.clear();
 }
 
 }   // namespace
 
-void UseConsoleDevice(ConsoleDevice& device) {
-  Device = &device;
+void UseConsoleDevice(ConsoleDevice* device) {
+  Device = device;
   Column = 0;
   Decoder = KeyDecoder();
-  Pending.clear();
+  Unsent.clear();
 }
 
 void ClearScreen() {
-  Pending += "\x1b[H\x1b[2J";
+  Unsent += "\x1b[H\x1b[2J";
   Column = 0;
   Send();
 }
@@ -85,10 +85,10 @@ void EndLine() {
 
 std::uint8_t GetKey() {
   while (!Decoder.HasKey()) {
-    int byte = Device->ReadByte(Decoder.Pending() ? SequenceWaitMs : -1);
+    int byte = Device->ReadByte(Decoder.InSequence() ? SequenceWaitMs : -1);
     if (byte >= 0)
       Decoder.Feed(static_cast<std::uint8_t>(byte));
-    else if (Decoder.Pending())
+    else if (Decoder.InSequence())
       Decoder.Flush();
     else if (byte == ConsoleDevice::EndOfInput)
       Device->InputEnded();

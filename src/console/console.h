@@ -20,11 +20,12 @@ void EndLine();
 // gives 0, and the next call returns its second code (Up is 0, then 72).
 std::uint8_t GetKey();
 
-// The console on the process's own terminal (or on plain standard input and
-// output when they are not terminals). Until CloseConsole the terminal is in
-// raw mode; every way the process ends puts it back.
-void OpenTerminalConsole();
-// Gives the terminal back as it was found. Harmless to call more than once.
+// Key codes that the game and the console both name.
+constexpr std::uint8_t EscapeKey = 27;
+constexpr std::uint8_t BackspaceKey = 8;
+
+// Gives the console's device back as it was found (the terminal's mode, its
+// auto-wrap). Harmless to call more than once, or with no device in use.
 void CloseConsole();
 
 // Exit status when the console ends under the game: standard input reached its

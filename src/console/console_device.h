@@ -25,5 +25,6 @@ class ConsoleDevice {
 };
 
 // Routes the console operations to device, with the cursor at column 1 and no
-// key waiting. The device must outlive its use.
-void UseConsoleDevice(ConsoleDevice& device);
+// key waiting; nullptr leaves the console with no device. The device must
+// outlive its use.
+void UseConsoleDevice(ConsoleDevice* device);

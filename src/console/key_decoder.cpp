@@ -6,11 +6,14 @@
 
 #include <cassert>
 
+#include "console/console.h"
 #include "console/windows1252.h"
 
 namespace {
 
-constexpr std::uint8_t Escape = 0x1B;
+constexpr std::uint8_t EscapeByte = 0x1B;   // ESC, which begins every sequence
+// The PC keyboard's second code for the NUL character.
+constexpr std::uint8_t NulCode = 3;
 
 // The PC keyboard's second codes for a key alone and with each modifier.
 struct KeyCodes {
@@ -132,7 +135,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       } else {
         // Escape, then a key of its own: Escape and a digit typed ahead stay two keys.
         state = State::Ground;
-        Emit(27);
+        Emit(EscapeKey);
         Ground(byte);
       }
       break;
@@ -154,7 +157,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
 void KeyDecoder::Flush() {
   switch (state) {
     case State::Ground: break;
-    case State::Escape: Emit(27); break;
+    case State::Escape: Emit(EscapeKey); break;
     case State::Csi:
     case State::LinuxFunction:
     case State::Ss3: EmitSpecial(UnknownKey); break;
@@ -164,10 +167,12 @@ void KeyDecoder::Flush() {
 }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
-  if (byte == Escape) {
+  if (byte == EscapeByte) {
     state = State::Escape;
+  } else if (byte == 0x00) {
+    EmitSpecial(NulCode);   // Ctrl+Space or Ctrl+2: no character, as on the PC
   } else if (byte == 0x7F) {
-    Emit(8);   // Backspace, whichever of DEL and BS the terminal sends
+    Emit(BackspaceKey);   // whichever of DEL and BS the terminal sends
   } else if (byte < 0x80) {
     Emit(byte);
   } else if (byte >= 0xC2 && byte <= 0xF4) {

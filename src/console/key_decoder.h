@@ -20,7 +20,7 @@ class KeyDecoder {
   // (a lone ESC is the Escape key).
   void Flush();
   // A byte has started a key that later bytes may still complete.
-  bool Pending() const { return state != State::Ground; }
+  bool InSequence() const { return state != State::Ground; }
 
   bool HasKey() const { return count > 0; }
   std::uint8_t TakeKey();   // requires HasKey()
@@ -50,7 +50,8 @@ class KeyDecoder {
   char32_t codePoint = 0;
   std::uint8_t needed = 0;   // continuation bytes still to come
   char32_t smallest = 0;     // the least code point of this length (no overlong forms)
-  // Completed codes not yet taken: a ring of four is more than one byte can make.
+  // Completed codes not yet taken. One byte completes four at most: a sequence
+  // it cuts short (0, UnknownKey), then its own key of two codes (NUL: 0, 3).
   std::uint8_t codes[4] = {};
   std::uint8_t head = 0;
   std::uint8_t count = 0;

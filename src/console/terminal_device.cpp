@@ -4,6 +4,8 @@
 // both back: the normal end, exit(), end of input, and the signals that end or
 // stop the process. Ctrl+\ stays the terminal's quit key and ends the game.
 // Escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ ? 7 h (on).
+#include "console/terminal_device.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -21,18 +23,20 @@ namespace {
 
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
-constexpr char AutoWrapOff[] = "\x1b[?7l";
-constexpr char AutoWrapOn[] = "\x1b[?7h";
+constexpr char DisableAutoWrap[] = "\x1b[?7l";
+constexpr char EnableAutoWrap[] = "\x1b[?7h";
+// The width of output that is no terminal, and of a terminal that will not say.
+constexpr int AssumedWidth = 80;
 
 // Shared with the signal handlers; the flags they write are sig_atomic_t.
 termios SavedMode;   // the terminal's mode as the game found it
 termios RawMode;     // the mode the game plays in
 bool InputIsTerminal = false;
 bool OutputIsTerminal = false;
-volatile std::sig_atomic_t RawModeSet = 0;    // RawMode is in force and SavedMode must return
-volatile std::sig_atomic_t AutoWrapSet = 0;   // auto-wrap is off and must be turned on again
-volatile std::sig_atomic_t Suspended = 0;     // stopped by SIGTSTP, to be resumed on SIGCONT
-volatile std::sig_atomic_t WidthStale = 1;    // the window may have been resized
+volatile std::sig_atomic_t RawModeSet = 0;      // RawMode is in force and SavedMode must return
+volatile std::sig_atomic_t AutoWrapIsOff = 0;   // the game turned auto-wrap off: it must come back on
+volatile std::sig_atomic_t Suspended = 0;       // stopped by SIGTSTP, to be resumed on SIGCONT
+volatile std::sig_atomic_t WidthStale = 1;      // the window may have been resized
 
 // Retries a system call that a signal interrupted; the one place that does.
 template <typename Call>
@@ -58,9 +62,9 @@ void RestoreTerminal() {
     tcsetattr(InputFd, TCSANOW, &SavedMode);
     RawModeSet = 0;
   }
-  if (AutoWrapSet) {
-    WriteQuietly(AutoWrapOn, sizeof AutoWrapOn - 1);
-    AutoWrapSet = 0;
+  if (AutoWrapIsOff) {
+    WriteQuietly(EnableAutoWrap, sizeof EnableAutoWrap - 1);
+    AutoWrapIsOff = 0;
   }
 }
 
@@ -68,8 +72,8 @@ void RestoreTerminal() {
 void EnterGameMode() {
   if (InputIsTerminal && tcsetattr(InputFd, TCSANOW, &RawMode) == 0) RawModeSet = 1;
   if (OutputIsTerminal) {
-    WriteQuietly(AutoWrapOff, sizeof AutoWrapOff - 1);
-    AutoWrapSet = 1;
+    WriteQuietly(DisableAutoWrap, sizeof DisableAutoWrap - 1);
+    AutoWrapIsOff = 1;
   }
 }
 
@@ -189,11 +193,11 @@ class TerminalDevice final : public ConsoleDevice {
   }
 
   int Width() override {
-    if (!OutputIsTerminal) return 80;
+    if (!OutputIsTerminal) return AssumedWidth;
     if (WidthStale) {
       WidthStale = 0;
       winsize size{};
-      width = ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+      width = ioctl(OutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : AssumedWidth;
     }
     return width;
   }
@@ -220,7 +224,7 @@ class TerminalDevice final : public ConsoleDevice {
   unsigned char buffer[64];   // bytes read but not yet handed out
   int start = 0;
   int end = 0;
-  int width = 80;   // the window's width when last asked
+  int width = AssumedWidth;   // the window's width when last asked
 };
 
 TerminalDevice Terminal;
@@ -234,5 +238,5 @@ void OpenTerminalConsole() {
   InstallHandlers();
   (void)std::atexit(RestoreTerminal);   // fails only past 32 registrations
   EnterGameMode();
-  UseConsoleDevice(Terminal);
+  UseConsoleDevice(&Terminal);
 }

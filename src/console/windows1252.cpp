@@ -2,18 +2,22 @@
 // point of the same value; 0x80..0x9F hold the typographic extras below.
 #include "console/windows1252.h"
 
+namespace {
+
 // Code points of the bytes 0x80..0x9F; 0 where the byte is unassigned.
-static constexpr char32_t HighControls[32] = {
+constexpr char32_t HighControls[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-static char32_t CodePointOf(unsigned char byte) {
+char32_t CodePointOf(unsigned char byte) {
   if (byte < 0x20 || byte == 0x7F) return 0;
   if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
   return byte;
 }
+
+}   // namespace
 
 void AppendCodePoint(std::string& out, char32_t point) {
   if (point < 0x80) {

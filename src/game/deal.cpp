@@ -7,8 +7,17 @@
 #include <random>
 
 #include "game/game_state.h"
+#include "game/seams.h"
 
-static std::mt19937 Generator;
+namespace {
+
+constexpr int LowestDealt = -15;   // dealt numbers run from here ...
+constexpr int DealtValues = 30;    // ... through this many values: -15..14
+constexpr int MarkerLines = 8;     // the marker starts in rows and columns 1..8
+
+std::mt19937 Generator;
+
+}   // namespace
 
 std::uint32_t MonotonicMilliseconds() {
   timespec now{};
@@ -41,13 +50,13 @@ void DealBoard() {
   ReseedFromClock();
   for (int row = 1; row <= BoardSize; ++row)
     for (int column = 1; column <= BoardSize; ++column) {
-      auto value = static_cast<CellValue>(static_cast<int>(RandomBelow(30)) - 15);
+      auto value = static_cast<CellValue>(static_cast<int>(RandomBelow(DealtValues)) + LowestDealt);
       Board(row, column) = value;
       DealtBoard(row, column) = value;
     }
   // Drawn after all 81 values, and never in row 9 or column 9.
-  MarkerRow = static_cast<std::uint8_t>(RandomBelow(8) + 1);
-  MarkerCol = static_cast<std::uint8_t>(RandomBelow(8) + 1);
+  MarkerRow = static_cast<std::uint8_t>(RandomBelow(MarkerLines) + 1);
+  MarkerCol = static_cast<std::uint8_t>(RandomBelow(MarkerLines) + 1);
   Board(MarkerRow, MarkerCol) = MarkerCell;
   DealtBoard(MarkerRow, MarkerCol) = MarkerCell;
 }

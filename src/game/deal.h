@@ -9,7 +9,5 @@ void DealBoard();   // NewGame's own step
 void ReseedFromClock();
 std::uint32_t RandomBelow(std::uint32_t n);   // uniform 0..n-1, n > 0
 
-// Where the tick count comes from: a monotonic millisecond clock in the game;
-// tests point it at a fixed count so that a deal can be reproduced.
-extern std::uint32_t (*ReadTickCount)();
+// The platform's millisecond tick count, low 32 bits: the default of ReadTickCount.
 std::uint32_t MonotonicMilliseconds();

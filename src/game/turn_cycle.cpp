@@ -13,13 +13,40 @@
 #include "screen/player_move.h"
 #include "search/move_search.h"
 
-static std::int16_t ScanRow;   // the row of the marker's column being examined, 1..10
-static bool PlayerStuck;       // no takeable cell found in the marker's column yet
+namespace {
 
-static constexpr char WinText[] = "Onneksi olkoon! Voitit!!";
-static constexpr char DrawText[] = "Wau! Tasapeli. Se ei kuitenkaan riit\xE4 10 euron saamiseen :(";
-static constexpr char LossText[] = "Hah hah. H\xE4visit taas!";
-static constexpr char NextGamePrompt[] = "Paina jotain n\xE4pp\xE4int\xE4 aloittaaksesi uuden pelin";
+std::int16_t ScanRow;   // the row of the marker's column being examined, 1..10
+bool PlayerStuck;       // no takeable cell found in the marker's column yet
+
+// Windows-1252 texts: "\xE4" is "ä".
+constexpr char WinText[] = "Onneksi olkoon! Voitit!!";
+constexpr char DrawText[] = "Wau! Tasapeli. Se ei kuitenkaan riit\xE4 10 euron saamiseen :(";
+constexpr char LossText[] = "Hah hah. H\xE4visit taas!";
+constexpr char NextGamePrompt[] = "Paina jotain n\xE4pp\xE4int\xE4 aloittaaksesi uuden pelin";
+
+// The numbers that the turn cycle's check counts as takeable.
+constexpr CellValue LowestNumber = -15;
+constexpr CellValue HighestNumber = 15;
+
+// Whether or not the computer has just moved; the top row first, and only
+// numbers count, so the marker's own cell is passed over.
+void CheckPlayerCanMove() {
+  PlayerStuck = true;
+  ScanRow = 1;
+  do {
+    CellValue value = Board(ScanRow, MarkerCol);
+    if (value >= LowestNumber && value <= HighestNumber) PlayerStuck = false;
+    ++ScanRow;
+  } while (ScanRow <= BoardSize && PlayerStuck);
+  if (PlayerStuck) GameOver = true;
+}
+
+void WriteLine(const char* text) {
+  WriteText(text, 0);
+  EndLine();
+}
+
+}   // namespace
 
 void InitProgram() {
   ComputerToMove = false;
@@ -32,24 +59,6 @@ void InitProgram() {
       DealtBoard(row, column) = EmptyCell;
       Board(row, column) = EmptyCell;
     }
-}
-
-// Whether or not the computer has just moved; the top row first, and only
-// numbers count, so the marker's own cell is passed over.
-static void CheckPlayerCanMove() {
-  PlayerStuck = true;
-  ScanRow = 1;
-  do {
-    CellValue value = Board(ScanRow, MarkerCol);
-    if (value >= -15 && value <= 15) PlayerStuck = false;
-    ++ScanRow;
-  } while (ScanRow <= BoardSize && PlayerStuck);
-  if (PlayerStuck) GameOver = true;
-}
-
-static void WriteLine(const char* text) {
-  WriteText(text, 0);
-  EndLine();
 }
 
 // The scores are compared as the signed numbers they are.

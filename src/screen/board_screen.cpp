@@ -6,20 +6,19 @@
 #include "console/console.h"
 #include "game/game_state.h"
 
+namespace {
+
 // Windows-1252 texts: "\xE4" is "ä".
-static constexpr char InstructionLine1[] =
-    "Ota numero joltain rivilt\xE4, silt\xE4 sarakkeelta mill\xE4 #### laatta on.";
-static constexpr char InstructionLine2[] =
+constexpr char InstructionLine1[] = "Ota numero joltain rivilt\xE4, silt\xE4 sarakkeelta mill\xE4 #### laatta on.";
+constexpr char InstructionLine2[] =
     "Paina numeron\xE4pp\xE4imi\xE4 1-9 valitaksesi rivin. Kone valitsee sitten numeron joltain";
-static constexpr char InstructionLine3[] = "sarakkeelta.";
-static constexpr char RulePiece[] = "______";
-static constexpr char MarkerText[] = "####";
-static constexpr char ComputerLabel[] = "Koneen pisteet: ";
-static constexpr char PlayerLabel[] = " Pelaajan pisteet: ";
+constexpr char InstructionLine3[] = "sarakkeelta.";
+constexpr char RulePiece[] = "______";
+constexpr char MarkerText[] = "####";
+constexpr char ComputerLabel[] = "Koneen pisteet: ";
+constexpr char PlayerLabel[] = " Pelaajan pisteet: ";
 
-constexpr int CellWidth = 6;
-
-static void DrawCell(CellValue value) {
+void DrawCell(CellValue value) {
   if (value == EmptyCell)
     WriteChar(' ', CellWidth);
   else if (value == MarkerCell)
@@ -27,6 +26,8 @@ static void DrawCell(CellValue value) {
   else
     WriteNumber(value, CellWidth);
 }
+
+}   // namespace
 
 void DrawScreen() {
   ClearScreen();
@@ -37,19 +38,19 @@ void DrawScreen() {
   WriteText(InstructionLine3, 0);
   EndLine();
 
-  WriteChar(' ', 7);
+  WriteChar(' ', GridMargin);
   for (int column = 1; column <= BoardSize; ++column) WriteNumber(column, CellWidth);
   EndLine();
-  WriteChar(' ', 7);
+  WriteChar(' ', GridMargin);
   for (int column = 1; column <= BoardSize; ++column) WriteText(RulePiece, 0);
   EndLine();
 
   for (int row = 1; row <= BoardSize; ++row) {
-    WriteNumber(row, 5);
-    WriteChar('!', 2);
+    WriteNumber(row, RowNumberWidth);
+    WriteChar('!', BarWidth);
     for (int column = 1; column <= BoardSize; ++column) DrawCell(Board(row, column));
     EndLine();
-    WriteChar('!', 7);
+    WriteChar('!', GridMargin);
     EndLine();
   }
 

@@ -7,16 +7,19 @@
 #include "console/console.h"
 #include "game/game_state.h"
 
-static constexpr char DigitHint[] = "Paina numeron\xE4pp\xE4imi\xE4 1 - 9.";
-static constexpr char EmptyRefusal[] = "Et voi valita tyhj\xE4\xE4 kohtaa!";
-static constexpr char MarkerRefusal[] = "Et voi valita t\xE4hte\xE4!";
+namespace {
 
-constexpr std::uint8_t EscapeKey = 27;
+// Windows-1252 texts: "\xE4" is "ä".
+constexpr char DigitHint[] = "Paina numeron\xE4pp\xE4imi\xE4 1 - 9.";
+constexpr char EmptyRefusal[] = "Et voi valita tyhj\xE4\xE4 kohtaa!";
+constexpr char MarkerRefusal[] = "Et voi valita t\xE4hte\xE4!";
 
-static void WriteMessage(const char* text) {
+void WriteMessage(const char* text) {
   WriteText(text, 0);
   EndLine();
 }
+
+}   // namespace
 
 void ReadPlayerMove() {
   // Fixed for the whole turn: every digit names a row of this column.

@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// The most records the pools can ever hold: one frame for each ply down to
+// MaxSearchPly, and a node for the root plus at most eight candidates at each
+// of plies 2 to 10 on the path being explored.
+constexpr int MaxPlyFrames = 10;
+constexpr int MaxMoveNodes = 1 + 9 * 8;
+
 struct MoveNode {
   std::int16_t score;   // computer's total minus player's after this move; later the value backed up
   std::uint8_t index;   // the column (computer ply) or row (player ply) the move chooses, 1..9

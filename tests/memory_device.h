@@ -14,7 +14,7 @@
 // Thrown by InputEnded: a test's keys have run out.
 struct InputExhausted {};
 
-class MemoryDevice final : public ConsoleDevice {
+class MemoryDevice : public ConsoleDevice {
  public:
   MemoryDevice(int width, int height);
 

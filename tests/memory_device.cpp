@@ -1,6 +1,6 @@
 // The in-memory console: a tiny terminal emulator that keeps the screen as a
 // grid of cells, so that tests read rows and the cursor, never escape strings.
-#include "console/memory_device.h"
+#include "memory_device.h"
 
 #include <algorithm>
 

@@ -1,0 +1,38 @@
+// The screen reader, laid out by the same widths that DrawScreen uses.
+#include "screen_reader.h"
+
+#include <cstdio>
+
+#include "screen/board_screen.h"
+
+std::string CellField(const std::string& rowLine, int column) {
+  std::string line = rowLine;
+  line.resize(GridMargin + BoardSize * CellWidth, ' ');
+  return line.substr(static_cast<std::size_t>(GridMargin + (column - 1) * CellWidth), CellWidth);
+}
+
+bool ReadGrid(const std::vector<std::string>& screen, Grid& grid) {
+  if (screen.size() < static_cast<std::size_t>(RowLine(BoardSize))) return false;
+  for (int row = 1; row <= BoardSize; ++row) {
+    const std::string& line = screen[static_cast<std::size_t>(RowLine(row) - 1)];
+    std::string start = std::string(RowNumberWidth - 1, ' ') + std::to_string(row) + " !";
+    if (line.size() > static_cast<std::size_t>(GridMargin + BoardSize * CellWidth) || line.rfind(start, 0) != 0)
+      return false;
+    for (int column = 1; column <= BoardSize; ++column) {
+      std::string field = CellField(line, column);
+      if (field == "      ")
+        grid(row, column) = EmptyCell;
+      else if (field == "  ####")
+        grid(row, column) = MarkerCell;
+      else
+        grid(row, column) = static_cast<CellValue>(std::stoi(field));
+    }
+  }
+  return true;
+}
+
+bool ReadScores(const std::string& line, int& computer, int& player) {
+  int consumed = 0;
+  return std::sscanf(line.c_str(), "Koneen pisteet: %d Pelaajan pisteet: %d%n", &computer, &player, &consumed) == 2 &&
+         static_cast<std::size_t>(consumed) == line.size();
+}

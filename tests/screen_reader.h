@@ -1,0 +1,20 @@
+// Reads the game's screen back: the fields of the grid and the score line,
+// from the rows of text that the in-memory console or tmux shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+
+// The CellWidth characters of grid column 1..9 in a row line, blanks filled
+// in where the line ends early.
+std::string CellField(const std::string& rowLine, int column);
+
+// Reads the grid (row lines 6, 8, ..., 22): a number, an empty field or the
+// marker's "####" in each cell. False when a row line is not (yet) what the
+// game draws there.
+bool ReadGrid(const std::vector<std::string>& screen, Grid& grid);
+
+// Reads the score line; false when it is not one.
+bool ReadScores(const std::string& line, int& computer, int& player);
