@@ -1,24 +1,55 @@
 #!/bin/sh
-# Builds the Debian package from the build in $1, installs it, plays the
-# installed game once in tmux (Escape and a legal move), checks its manual
-# page, and removes the package again. Needs root (or sudo).
+# Checks the Debian package made from the build in $1 without installing it:
+# its fields and files, lintian where lintian is installed, and the program
+# and manual page extracted into a temporary folder, the game played from
+# there in tmux. Changes nothing on the system.
 set -eu
 build=$1
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
+fail() { echo "package: $*" >&2; exit 1; }
 
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/lukuruutu_*.deb)
-$sudo dpkg -i "$package" >/dev/null
-trap '$sudo dpkg -r lukuruutu >/dev/null' EXIT
-
-man -w lukuruutu >/dev/null
-[ -x /usr/games/lukuruutu ]
-
-scratch=$(mktemp -d)
+scratch=$(mktemp -d /tmp/lukuruutu-package-XXXXXX)
 server="lukuruutu-package-$$"
+trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+# Fields: the dependencies come from the binary (shlibdeps), versioned.
+[ "$(dpkg-deb -f "$package" Section)" = games ] || fail "section is not games"
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  echo "$depends" | grep -Eq "(^|, )$library \(>= [^)]+\)" || fail "no versioned dependency on $library: $depends"
+done
+
+# Files: exactly these, the manual page and changelog compressed.
+dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort > "$scratch/files"
+printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/changelog.gz ./usr/share/doc/lukuruutu/copyright \
+  ./usr/share/man/man6/lukuruutu.6.gz | sort | diff -u - "$scratch/files" || fail "unexpected files"
+
+root="$scratch/root"
+dpkg-deb -x "$package" "$root"
+program="$root/usr/games/lukuruutu"
+readelf -S "$program" | grep -q '\.symtab' && fail "the program is not stripped"
+readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now"
+gzip -t "$root/usr/share/doc/lukuruutu/changelog.gz"
+grep -q 'MIT\|Expat' "$root/usr/share/doc/lukuruutu/copyright" || fail "no licence in the copyright file"
+warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/lukuruutu.6.gz" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page: $warnings"
+
+if command -v lintian >/dev/null 2>&1; then
+  # Only the maintainer's address may be what the builder has not set.
+  status=0
+  lintian --fail-on error,warning --suppress-tags bogus-mail-host "$package" > "$scratch/lintian" 2>&1 || status=$?
+  grep -v 'root privileges' "$scratch/lintian" || true
+  [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+else
+  echo "package: lintian is not installed; not run"
+fi
+
+[ "$("$program" --version)" = "lukuruutu $(dpkg-deb -f "$package" Version)" ] || fail "--version does not say the package's version"
+
+# The extracted game in a terminal: its screen, then Escape and a legal move.
 tmux -L "$server" -f /dev/null new-session -d -s game -x 82 -y 30 \
-  "/usr/games/lukuruutu; echo \$? > $scratch/status; sleep 60"
+  "'$program'; echo \$? > '$scratch/status'; sleep 60"
 shown=""
 for _ in $(seq 100); do
   if tmux -L "$server" capture-pane -p -t game | grep -q "^Koneen pisteet: 0 Pelaajan pisteet: 0"; then shown=yes; break; fi
@@ -27,9 +58,6 @@ done
 tmux -L "$server" send-keys -t game Escape
 tmux -L "$server" send-keys -t game -l 123456789
 for _ in $(seq 100); do [ -s "$scratch/status" ] && break; sleep 0.1; done
-status=$(cat "$scratch/status" 2>/dev/null || echo none)
-tmux -L "$server" kill-server
-rm -rf "$scratch"
-[ "$shown" = yes ] || { echo "the installed game showed no screen"; exit 1; }
-[ "$status" = 0 ] || { echo "the installed game ended with status $status"; exit 1; }
-echo "package: installed, played, removed"
+[ "$shown" = yes ] || fail "the packaged game showed no screen"
+[ "$(cat "$scratch/status" 2>/dev/null)" = 0 ] || fail "the packaged game did not end with status 0"
+echo "package: fields, files, lintian, and the packaged game played from a temporary folder"

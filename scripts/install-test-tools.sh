@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs, from Debian's packages, whatever the tests need that this machine
-# lacks. Installs nothing when everything is there.
+# lacks, but only when run as root (as CI is); otherwise names the packages
+# and the command that installs them, and fails. Installs nothing when
+# everything is there.
 set -eu
 
 missing=""
@@ -24,12 +26,18 @@ need clang-format clang-format
 need clang-tidy clang-tidy
 need mandoc mandoc
 need dpkg-deb dpkg
+need dpkg-shlibdeps dpkg-dev
+need lintian lintian
 need man man-db
+need gzip gzip
 
 [ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "The tests need packages this machine lacks. Install them (as root) with:" >&2
+  echo "  apt-get install -y --no-install-recommends$missing" >&2
+  exit 1
+fi
 echo "installing:$missing"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-$sudo apt-get update -qq
+apt-get update -qq
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing

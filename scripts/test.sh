@@ -1,14 +1,22 @@
 #!/bin/sh
-# Builds lukuruutu and runs every test and check: the tests in the optimised
-# build and under AddressSanitizer with UndefinedBehaviorSanitizer, the soak,
-# the key decoder's fuzz target, a scripted game under valgrind, formatting,
+# Builds lukuruutu and runs every test and check: the README's build-and-play
+# command with no test libraries, the tests in the optimised build and under
+# AddressSanitizer with UndefinedBehaviorSanitizer, the soak, the key
+# decoder's fuzz target, a scripted game under valgrind, formatting,
 # clang-tidy, the manual page and the Debian package. CI runs exactly this.
+# Any failing step fails the whole run; nothing outside the work tree's
+# ignored build folders is changed, except packages installed when run as root.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-test-tools.sh
 
 jobs=$(nproc)
 step() { printf '\n==== %s\n' "$*"; }
+
+step "the build-and-play command, with nothing but a compiler and CMake"
+cmake -S . -B build-play -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+cmake --build build-play -j "$jobs"
+printf '\033123456789' | build-play/lukuruutu >/dev/null
 
 step "optimised build and tests"
 cmake -S . -B build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON
@@ -26,13 +34,7 @@ step "soak: random games for a minute"
 ctest --test-dir build --output-on-failure -L soak
 
 step "fuzzing the key decoder"
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DLUKURUUTU_FUZZ=ON -DLUKURUUTU_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target key_decoder_fuzz
-corpus=$(mktemp -d)
-build-fuzz/fuzz/key_decoder_fuzz -max_total_time=45 -max_len=64 -print_final_stats=1 "$corpus" fuzz/corpus 2>&1 |
-  grep -E "^(stat::number_of_executed_units|Done|INFO: Seed)" || true
-rm -rf "$corpus"
-build-fuzz/fuzz/key_decoder_fuzz -runs=0 fuzz/corpus >/dev/null 2>&1
+scripts/fuzz.sh 45
 
 step "a scripted game under valgrind"
 printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
@@ -40,12 +42,16 @@ printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
 
 step "formatting and clang-tidy"
 clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp')
-clang-tidy -p build --quiet $(git ls-files 'src/*.cpp') 2>/dev/null
+clang-tidy -p build --quiet $(git ls-files 'src/*.cpp')
 
 step "manual page"
 mandoc -T lint -W warning man/lukuruutu.6
 
 step "Debian package"
 scripts/check-package.sh build
+
+step "the work tree holds nothing the tests left behind"
+left=$(git status --porcelain --untracked-files=all)
+[ -z "$left" ] || { echo "left in the work tree:"; echo "$left"; exit 1; }
 
 step "all tests and checks passed"

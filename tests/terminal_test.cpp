@@ -257,4 +257,45 @@ TEST(Pipes, ScriptedGameEndsAfterEscapeAndALegalMove) {
   EXPECT_EQ(scratch.Read("output").find("Odota"), std::string::npos);   // no reply after the quit
 }
 
+// Arguments answer before the game starts: nothing is drawn, no terminal
+// mode is touched, and only --help and --version succeed.
+struct Arguments {
+  const char* name;
+  std::string arguments;   // as a shell would pass them
+  int status;
+  std::string output;   // standard output, whole or (for help) its first line
+  std::string error;    // standard error, whole
+};
+
+void PrintTo(const Arguments& param, std::ostream* out) { *out << param.name; }
+
+class CommandLine : public testing::TestWithParam<Arguments> {};
+
+TEST_P(CommandLine, AnswersBeforeTheGameStarts) {
+  const Arguments& given = GetParam();
+  Scratch scratch;
+  int status = std::system(("timeout 20 " + Binary + " " + given.arguments + " < /dev/null > " +
+                            scratch.File("output") + " 2> " + scratch.File("error"))
+                               .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), given.status);
+  std::string output = scratch.Read("output");
+  if (given.name == std::string("Help")) output = output.substr(0, output.find('\n') + 1);
+  EXPECT_EQ(output, given.output);
+  EXPECT_EQ(scratch.Read("error"), given.error);
+}
+
+const std::string Refusal = "; the game takes none (try lukuruutu --help)\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, CommandLine, testing::Values(
+    Arguments{"Help", "--help", 0, "Usage: lukuruutu [--help | --version]\n", ""},
+    Arguments{"Version", "--version", 0, "lukuruutu " LUKURUUTU_VERSION "\n", ""},
+    Arguments{"Unknown", "--bogus", 2, "", "lukuruutu: unknown argument '--bogus'" + Refusal},
+    Arguments{"Plain", "game", 2, "", "lukuruutu: unknown argument 'game'" + Refusal},
+    Arguments{"HelpAndMore", "--help now", 2, "", "lukuruutu: unknown argument 'now'" + Refusal},
+    Arguments{"ControlCharacters", "\"$(printf 'x\\033[2Jy')\"", 2, "", "lukuruutu: unknown argument 'x?[2Jy'" + Refusal}),
+    [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
+// clang-format on
+
 }   // namespace

@@ -1,10 +1,13 @@
 // lukuruutu: a number-grid game against the computer, in Finnish, for the
-// text terminal. The program takes no arguments and reads no settings.
+// text terminal. The game takes no arguments and reads no settings; --help
+// and --version answer before it starts.
 #include "console/console.h"
 #include "console/terminal_device.h"
+#include "game/command_line.h"
 #include "game/turn_cycle.h"
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) return AnswerArguments(argc, argv);
   OpenTerminalConsole();
   PlayGames();
   CloseConsole();   // the game's last screen stays; the terminal's mode comes back

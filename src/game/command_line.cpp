@@ -1,0 +1,56 @@
+// --help, --version and the refusal of any other argument.
+#include "game/command_line.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int UsageErrorStatus = 2;
+
+constexpr char HelpText[] =
+    "Usage: lukuruutu [--help | --version]\n"
+    "\n"
+    "A number-grid game for the text terminal, in Finnish: you against the\n"
+    "computer on a 9 x 9 grid of numbers. Press the digit of a row to take the\n"
+    "number in that row of the marker's column (####); the computer then takes\n"
+    "one from the marker's row. When the side to move has nothing left on its\n"
+    "line the game ends, and the higher score wins.\n"
+    "\n"
+    "Keys:\n"
+    "  1-9        take the number in that row of the marker's column\n"
+    "  Escape     quit: the game ends right after your next legal move\n"
+    "  Ctrl+\\     end the game at once\n"
+    "  any other  a hint; after a result, any key deals the next game\n"
+    "\n"
+    "Exit status: 0 after Escape and a legal move, 2 when the input ends or the\n"
+    "terminal goes away (or for a wrong argument), 203 when memory runs out.\n"
+    "\n"
+    "The manual: man lukuruutu\n";
+
+// An argument is echoed back with its control characters made harmless, so
+// that a stray escape sequence cannot act on the terminal.
+std::string Printable(std::string_view argument) {
+  std::string shown;
+  for (char c : argument) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return shown;
+}
+
+}   // namespace
+
+int AnswerArguments(int argc, char** argv) {
+  std::string_view first = argv[1];
+  if (argc == 2 && first == "--help") {
+    std::fputs(HelpText, stdout);
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::fputs("lukuruutu " LUKURUUTU_VERSION "\n", stdout);
+    return 0;
+  }
+  std::string_view wrong = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
+  std::fprintf(stderr, "lukuruutu: unknown argument '%s'; the game takes none (try lukuruutu --help)\n",
+               Printable(wrong).c_str());
+  return UsageErrorStatus;
+}
