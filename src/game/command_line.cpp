@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int UsageErrorStatus = 2;
+constexpr int OutputLostStatus = 2;   // as when the terminal goes away under the game
 
 constexpr char HelpText[] =
     "Usage: lukuruutu [--help | --version]\n"
@@ -37,20 +38,20 @@ std::string Printable(std::string_view argument) {
   return shown;
 }
 
+// Prints text whole on standard output; the exit status that says whether it could.
+int Answer(const char* text) {
+  return std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : OutputLostStatus;
+}
+
 }   // namespace
 
 int AnswerArguments(int argc, char** argv) {
   std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") {
-    std::fputs(HelpText, stdout);
-    return 0;
-  }
-  if (argc == 2 && first == "--version") {
-    std::fputs("lukuruutu " LUKURUUTU_VERSION "\n", stdout);
-    return 0;
-  }
+  if (argc == 2 && first == "--help") return Answer(HelpText);
+  if (argc == 2 && first == "--version") return Answer("lukuruutu " LUKURUUTU_VERSION "\n");
   std::string_view wrong = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
-  std::fprintf(stderr, "lukuruutu: unknown argument '%s'; the game takes none (try lukuruutu --help)\n",
-               Printable(wrong).c_str());
+  // Nothing better to do should standard error be gone too.
+  (void)std::fprintf(stderr, "lukuruutu: unknown argument '%s'; the game takes none (try lukuruutu --help)\n",
+                     Printable(wrong).c_str());
   return UsageErrorStatus;
 }
