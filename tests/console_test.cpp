@@ -2,6 +2,7 @@
 // fed the bytes that terminals send.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,23 @@ TEST(GetKey, LoneEscapeIsToldFromASequenceByTheWait) {
   EXPECT_EQ(GetKey(), 'A');
 }
 
+// The rest of a sequence is waited for as long as a slow link may need; a
+// digit after Escape is a key of its own however soon it comes.
+TEST(GetKey, SequenceWithItsBytesApartIsStillOneKey) {
+  TestConsole device(80, 25);
+  device.Type("\x1b");
+  device.Gap(150);
+  device.Type("[");
+  device.Gap(150);
+  device.Type("A\x1b");
+  device.Gap(5);
+  device.Type("5");
+  EXPECT_EQ(GetKey(), 0);
+  EXPECT_EQ(GetKey(), 72);
+  EXPECT_EQ(GetKey(), 27);
+  EXPECT_EQ(GetKey(), '5');
+}
+
 TEST(GetKey, EndOfInputEndsTheInputOnlyAfterEveryKey) {
   TestConsole device(80, 25);
   device.Type("1\x1b[1;");
@@ -252,6 +270,83 @@ TEST(GetKey, EndOfInputEndsTheInputOnlyAfterEveryKey) {
   EXPECT_EQ(GetKey(), 0);
   EXPECT_EQ(GetKey(), UnknownKey);
   EXPECT_THROW(GetKey(), InputExhausted);
+}
+
+// ---------------------------------------------------------------- redrawing
+
+// What a window of this size shows when the same output is written anew.
+std::vector<std::string> DrawnAnew(int width, int height, const std::function<void()>& draw) {
+  TestConsole fresh(width, height);
+  draw();
+  return fresh.Lines();
+}
+
+// Lines of every kind: long enough to wrap, padded, and more of them than the
+// window has rows, so that the first ones scroll away.
+void DrawLines() {
+  ClearScreen();
+  for (int line = 1; line <= 30; ++line) {
+    WriteText(std::string(static_cast<std::size_t>(line * 3), static_cast<char>('a' + line % 26)), 0);
+    WriteNumber(line, 5);
+    WriteText("\xE4", 0);
+    EndLine();
+  }
+  WriteText("end", 0);
+}
+
+// A lost screen is drawn again as drawing everything since the last clear
+// anew at the window's present size gives it, cursor included.
+TEST(Redraw, LostScreenIsDrawnAsNewAtThePresentSize) {
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{40, 20}, Size{90, 20}, Size{40, 8}, Size{7, 20}, Size{90, 5}}) {
+    std::vector<std::string> expected = DrawnAnew(size.width, size.height, DrawLines);
+    TestConsole device(60, 20);
+    DrawLines();
+    device.Resize(size.width, size.height);
+    device.Type("x");
+    EXPECT_EQ(GetKey(), 'x');
+    EXPECT_EQ(device.Lines(), expected) << size.width << " x " << size.height;
+  }
+}
+
+// No more lines are kept than the window has rows: no line beyond those can
+// be on its screen, at any width. A window made taller shows no older ones.
+TEST(Redraw, NoMoreLinesThanTheWindowHasRows) {
+  TestConsole device(60, 20);
+  DrawLines();   // 30 lines and a last one begun
+  device.Resize(60, 40);
+  device.Type("x");
+  GetKey();
+  EXPECT_EQ(device.Line(1), std::string(33, 'l') + "   11ä");   // the 11th line
+  EXPECT_EQ(device.Line(device.CursorRow()), "end");
+}
+
+TEST(Redraw, ContinuedGameDrawsTheSameScreenAgain) {
+  TestConsole device(82, 25);
+  DrawLines();
+  const std::vector<std::string> before = device.Lines();
+  const int row = device.CursorRow(), column = device.CursorColumn();
+  device.LoseScreen();
+  device.Type("x");
+  EXPECT_EQ(GetKey(), 'x');
+  EXPECT_EQ(device.Lines(), before);
+  EXPECT_EQ(device.CursorRow(), row);
+  EXPECT_EQ(device.CursorColumn(), column);
+}
+
+// Nothing from before the last clear comes back.
+TEST(Redraw, OnlyWhatFollowsTheLastClear) {
+  TestConsole device(20, 5);
+  WriteText("old", 0);
+  EndLine();
+  ClearScreen();
+  WriteText("new", 0);
+  device.LoseScreen();
+  device.Type("x");
+  GetKey();
+  EXPECT_EQ(device.Lines(), (std::vector<std::string>{"new", "", "", "", ""}));
 }
 
 }   // namespace

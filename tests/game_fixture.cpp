@@ -26,12 +26,12 @@ void ResetGameState() {
   while (PlyFramePool != nullptr) {
     PlyFrame* frame = PlyFramePool;
     PlyFramePool = frame->parent;
-    ::operator delete(frame);
+    std::free(frame);
   }
   while (MoveNodePool != nullptr) {
     MoveNode* node = MoveNodePool;
     MoveNodePool = node->next;
-    ::operator delete(node);
+    std::free(node);
   }
 }
 

@@ -10,21 +10,40 @@ MemoryDevice::MemoryDevice(int width, int height)
     : width(width), height(height), cells(static_cast<std::size_t>(width * height), 0) {}
 
 void MemoryDevice::Type(std::string_view bytes) {
-  for (char byte : bytes) input.push_back(static_cast<unsigned char>(byte));
+  for (char byte : bytes) input.push_back({Event::Byte, static_cast<unsigned char>(byte)});
 }
 
-void MemoryDevice::Pause() { input.push_back(PauseMark); }
+void MemoryDevice::Pause() { input.push_back({Event::Wait, Forever}); }
 
+void MemoryDevice::Gap(int milliseconds) { input.push_back({Event::Wait, milliseconds}); }
+
+void MemoryDevice::Resize(int newWidth, int newHeight) { input.push_back({Event::Lost, newWidth, newHeight}); }
+
+// A wait with no time limit sees every gap pass; a timed one runs out at a
+// gap at least as long as itself.
 int MemoryDevice::ReadByte(int timeoutMs) {
   if (timeoutMs < 0) {
-    while (!input.empty() && input.front() == PauseMark) input.pop_front();
+    while (!input.empty() && input.front().kind == Event::Wait) input.pop_front();
     waits.push_back(Lines());
     if (input.empty() && idle) idle();
   }
   if (input.empty()) return timeoutMs < 0 ? EndOfInput : NoByte;
-  int byte = input.front();
+  Event next = input.front();
   input.pop_front();
-  return byte == PauseMark ? NoByte : byte;
+  switch (next.kind) {
+    case Event::Byte: return next.value;
+    case Event::Wait:
+      if (next.value == Forever || next.value >= timeoutMs) return NoByte;
+      return ReadByte(timeoutMs - next.value);
+    case Event::Lost:
+      width = next.value;
+      height = next.height;
+      cells.assign(static_cast<std::size_t>(width * height), 0);
+      cursorRow = std::min(cursorRow, height - 1);
+      cursorColumn = std::min(cursorColumn, width - 1);
+      return ScreenLost;
+  }
+  return NoByte;
 }
 
 std::string MemoryDevice::Line(int row) const {
@@ -32,7 +51,10 @@ std::string MemoryDevice::Line(int row) const {
   auto written = std::find_if(std::make_reverse_iterator(begin + width), std::make_reverse_iterator(begin),
                               [](char32_t cell) { return cell != 0; });
   std::string text;
-  for (auto cell = begin; cell != written.base(); ++cell) AppendCodePoint(text, *cell == 0 ? U' ' : *cell);
+  for (auto cell = begin; cell != written.base(); ++cell) {
+    char utf8[3];
+    text.append(utf8, EncodeUtf8(*cell == 0 ? U' ' : *cell, utf8));
+  }
   return text;
 }
 

@@ -18,9 +18,16 @@ class MemoryDevice : public ConsoleDevice {
  public:
   MemoryDevice(int width, int height);
 
-  // Queues bytes as if typed; Pause() lets a wait for more bytes run out there.
+  // Queues bytes as if typed; Pause() lets a wait for more bytes run out
+  // there, Gap(ms) only a wait shorter than ms.
   void Type(std::string_view bytes);
   void Pause();
+  void Gap(int milliseconds);
+  // Queues a loss of the screen, read as ScreenLost: a change of the window's
+  // size (the cells are lost, as a terminal that does not reflow loses them),
+  // or, with the same size, a continue after a stop while the shell drew over it.
+  void Resize(int newWidth, int newHeight);
+  void LoseScreen() { Resize(width, height); }
   bool AllTyped() const { return input.empty(); }
   // Called when a key is awaited and none is queued, to type more: a test's
   // player. Input ends when it types nothing.
@@ -41,10 +48,17 @@ class MemoryDevice : public ConsoleDevice {
   void Write(const char* bytes, std::size_t count) override;
   int ReadByte(int timeoutMs) override;
   int Width() override { return width; }
+  int Height() override { return height; }
   [[noreturn]] void InputEnded() override { throw InputExhausted{}; }
 
  private:
-  static constexpr int PauseMark = -1;
+  // What is queued: a typed byte, a wait, or a loss of the screen.
+  struct Event {
+    enum Kind { Byte, Wait, Lost } kind;
+    int value;        // the byte; the wait in milliseconds (Forever: always runs out); the new width
+    int height = 0;   // Lost: the new height
+  };
+  static constexpr int Forever = -1;
 
   void Print(char32_t character);
   void LineFeed();
@@ -54,7 +68,7 @@ class MemoryDevice : public ConsoleDevice {
   std::vector<char32_t> cells;   // row by row; 0 = never written since the last clear
   int cursorRow = 0, cursorColumn = 0;
   int clears = 0;
-  std::deque<int> input;        // typed bytes and pause marks
+  std::deque<Event> input;      // typed bytes, waits and losses of the screen
   std::function<void()> idle;   // types more keys when the queue runs dry
   // Output parsing, carried across writes.
   std::string sequence;   // an escape sequence begun but not finished

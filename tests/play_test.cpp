@@ -22,7 +22,7 @@
 
 namespace {
 
-const std::string Binary = LUKURUUTU_BINARY;
+const std::string Binary = ProgramUnderTest();
 using texts::Draw;
 using texts::Hint;
 using texts::Loss;

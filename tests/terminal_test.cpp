@@ -1,6 +1,6 @@
 // The built program on a real terminal (tmux) and on pipes: the first screen
-// and its wrapping, the key handling that only a terminal shows, and the
-// terminal's mode given back at every kind of end.
+// and its wrapping, the screen drawn again for a new width, the command line,
+// and the ends of input and output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -21,26 +21,8 @@
 
 namespace {
 
-const std::string Binary = LUKURUUTU_BINARY;
+const std::string Binary = ProgramUnderTest();
 const std::string Line2 = texts::Instruction2;
-
-bool ScoreLineShown(const Capture& screen) {
-  return std::any_of(screen.rows.begin(), screen.rows.end(),
-                     [](const std::string& row) { return row.rfind("Koneen pisteet: ", 0) == 0; });
-}
-
-// A test of the program in tmux; skipped where there is no tmux.
-class InTmux : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: the program is not tested in a terminal";
-  }
-  TmuxSession& Start(const std::string& command, int width, int height) {
-    tmux = std::make_unique<TmuxSession>(command, width, height);
-    return *tmux;
-  }
-  std::unique_ptr<TmuxSession> tmux;
-};
 
 using Terminal = InTmux;
 
@@ -95,94 +77,6 @@ TEST_F(Terminal, NarrowTerminalsWrapAfterTheLastColumn) {
   }
 }
 
-// A game in a shell that notes the terminal's mode before and after it, the
-// program's process id and its exit status.
-class TerminalEnd : public InTmux {
- protected:
-  void SetUp() override {
-    InTmux::SetUp();
-    if (IsSkipped()) return;
-    Start("ulimit -c 0; trap : QUIT; stty -g > " + scratch.File("before") + "; sh -c 'echo $$ > " +
-              scratch.File("pid") + "; exec " + Binary + "'; echo $? > " + scratch.File("status") + "; stty -g > " +
-              scratch.File("after") + "; sleep 600",
-          82, 30);
-    ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
-  }
-
-  std::string Pid() { return std::to_string(scratch.AwaitNumber("pid")); }
-
-  // Waits for the program to end; its exit status as the shell saw it.
-  int Status() {
-    Eventually([&] { return !scratch.Read("after").empty(); });
-    return scratch.AwaitNumber("status");
-  }
-
-  // The mode as it is now, read from outside.
-  std::string ModeNow() { return Shell("stty -g -F " + tmux->Tty()); }
-
-  // Ends the turn: Escape, then digits until one names a legal row.
-  void QuitWithALegalMove() {
-    tmux->SendKeys("Escape");
-    tmux->SendText("123456789");
-  }
-
-  static std::function<bool(const Capture&)> ShowsHintOnRow(int row) {
-    return [row](const Capture& screen) {
-      return screen.rows.size() >= static_cast<std::size_t>(row) && screen.rows[row - 1] == texts::Hint;
-    };
-  }
-
-  Scratch scratch;
-};
-
-TEST_F(TerminalEnd, NormalEndRestoresTheModeAndCtrlCIsAKey) {
-  EXPECT_NE(ModeNow(), scratch.Read("before"));   // raw while the game runs
-  tmux->SendKeys("C-c");
-  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
-  tmux->SendKeys("C-z");
-  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(26)));
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux->AutoWrap());
-  EXPECT_EQ(tmux->Screen()[23], "Koneen pisteet: 0 Pelaajan pisteet: 0");   // not redrawn, not cleared
-}
-
-TEST_F(TerminalEnd, CtrlBackslashEndsAtOnce) {
-  tmux->SendKeys("-H 1c");   // Ctrl+backslash
-  EXPECT_EQ(Status(), 128 + SIGQUIT);
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux->AutoWrap());
-}
-
-class TerminalSignal : public TerminalEnd, public testing::WithParamInterface<int> {};
-
-TEST_P(TerminalSignal, SignalFromOutsideRestoresThenEnds) {
-  Shell("kill -" + std::to_string(GetParam()) + " " + Pid());
-  EXPECT_EQ(Status(), 128 + GetParam());
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-  EXPECT_TRUE(tmux->AutoWrap());
-}
-
-INSTANTIATE_TEST_SUITE_P(, TerminalSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
-
-// A stop from outside gives the terminal back while stopped; on continuing
-// the game takes it again and plays on.
-TEST_F(TerminalEnd, StopAndContinue) {
-  std::string raw = ModeNow();
-  Shell("kill -TSTP " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
-  EXPECT_TRUE(tmux->AutoWrap());
-  Shell("kill -CONT " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == raw && !tmux->AutoWrap(); }));
-  tmux->SendKeys("x");
-  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-}
-
 // The width is read again after a resize: the next screen wraps for the new
 // width (the game redraws after the computer's reply).
 TEST_F(Terminal, ResizeChangesWhereTheNextScreenWraps) {
@@ -205,6 +99,24 @@ TEST_F(Terminal, ResizeChangesWhereTheNextScreenWraps) {
   EXPECT_EQ(redrawn->rows[0], Line2.substr(0, Line2.size() - 1));
   EXPECT_EQ(redrawn->rows[1], "n");
   EXPECT_EQ(redrawn->rows[2], texts::Instruction3);
+}
+
+// When the window changes size the game draws its screen again at once, as
+// drawing it anew at the new width gives it. Widening shows it best: the
+// terminal cannot join the rows that the game wrapped itself, nor bring back
+// the row that scrolled away.
+TEST_F(Terminal, ResizeDrawsTheScreenAgainAtTheNewWidth) {
+  Start(Binary, 80, 25);
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
+  tmux->Tmux("resize-window -t game -x 82 -y 25");
+  std::optional<Capture> redrawn = tmux->WaitFor(
+      [](const Capture& screen) { return !screen.rows.empty() && screen.rows[0] == texts::Instruction1; });
+  ASSERT_TRUE(redrawn) << "the screen was not drawn again for 82 columns";
+  EXPECT_EQ(redrawn->rows[1], Line2);
+  EXPECT_EQ(redrawn->rows[2], texts::Instruction3);
+  EXPECT_EQ(redrawn->rows[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(redrawn->cursorRow, 25);
+  EXPECT_EQ(redrawn->cursorColumn, 1);
 }
 
 // Keys from a pipe, screen on the terminal: the end of input still gives the

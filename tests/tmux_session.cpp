@@ -27,6 +27,11 @@ constexpr char CursorMark[] = "@@cursor ";
 
 }   // namespace
 
+std::string ProgramUnderTest() {
+  const char* other = std::getenv("LUKURUUTU_PROGRAM");
+  return other != nullptr ? other : LUKURUUTU_BINARY;
+}
+
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget) {
   auto deadline = std::chrono::steady_clock::now() + budget;
   for (;;) {
@@ -44,6 +49,12 @@ std::string Shell(const std::string& command) {
   for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
   pclose(pipe);
   return output;
+}
+
+bool ScoreLineShown(const Capture& screen) {
+  for (const std::string& row : screen.rows)
+    if (row.rfind("Koneen pisteet: ", 0) == 0) return true;
+  return false;
 }
 
 bool TmuxAvailable() { return PipeSignalReset && Shell("command -v tmux >/dev/null 2>&1 && echo yes") == "yes\n"; }

@@ -3,11 +3,18 @@
 // polling helper that every wait of these tests goes through.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The command that starts the program under test: the build's own, unless
+// LUKURUUTU_PROGRAM names another (to run these tests against another build).
+std::string ProgramUnderTest();
 
 // How long any one wait of the end-to-end tests may take.
 constexpr std::chrono::milliseconds WaitBudget = std::chrono::seconds(20);
@@ -54,6 +61,22 @@ class TmuxSession {
  private:
   std::string server;   // the -L socket name
 };
+
+// A test of the program in tmux; skipped where there is no tmux.
+class InTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: the program is not tested in a terminal";
+  }
+  TmuxSession& Start(const std::string& command, int width, int height) {
+    tmux = std::make_unique<TmuxSession>(command, width, height);
+    return *tmux;
+  }
+  std::unique_ptr<TmuxSession> tmux;
+};
+
+// Whether the screen shows the score line: the game has drawn its screen.
+bool ScoreLineShown(const Capture& screen);
 
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);

@@ -1,12 +1,16 @@
 // The six console operations over a ConsoleDevice. The terminal's own
 // auto-wrap is off while the game runs, so the wrap after the last column is
 // done here, against the device's width, the moment that column is written.
+// What has been written since the last clear is remembered, so that the
+// screen can be drawn again, at the window's new width, when it is lost.
 // Escape sequences written here: ESC [ H (cursor home), ESC [ 2 J (clear).
+// Nothing here takes memory from the heap: the game's only allocations are
+// the search's records.
 #include "console/console.h"
 
 #include <cassert>
 #include <charconv>
-#include <string>
+#include <cstring>
 
 #include "console/console_device.h"
 #include "console/key_decoder.h"
@@ -14,34 +18,93 @@
 
 namespace {
 
+constexpr char ClearSequence[] = "\x1b[H\x1b[2J";
+// The rest of an escape sequence is waited for this long: a remote terminal
+// may send a key's bytes apart, and a lone Escape needs no hurry, since it
+// takes effect only with the next legal move.
+constexpr int SequenceWaitMs = 500;
+
 ConsoleDevice* Device = nullptr;   // where output goes and keys come from
 int Column = 0;                    // the cursor's column, 0 = the first
 KeyDecoder Decoder;                // holds a key's second code between calls
-std::string Unsent;                // the bytes of the operation in progress
 
-// Lone ESC or a sequence cut short: how long to wait for the rest of it.
-constexpr int SequenceWaitMs = 50;
+// The bytes of the operation in progress, sent when full and at its end.
+char Unsent[512];
+std::size_t UnsentLength = 0;
+
+// What has been drawn since the last clear, as Windows-1252 characters and
+// LineEnd for each EndLine, newest last. Only the newest lines are kept: a
+// line takes at least one row at any width, so no more lines than the window
+// has rows can be on the screen.
+constexpr char LineEnd = '\n';
+char Drawn[16384];
+std::size_t DrawnLength = 0;
+int DrawnLines = 0;   // LineEnds in Drawn
+
+void Send() {
+  if (UnsentLength > 0) Device->Write(Unsent, UnsentLength);
+  UnsentLength = 0;
+}
+
+void Append(const char* bytes, std::size_t count) {
+  if (UnsentLength + count > sizeof Unsent) Send();
+  std::memcpy(Unsent + UnsentLength, bytes, count);
+  UnsentLength += count;
+}
 
 void NewRow() {
-  Unsent += "\r\n";
+  Append("\r\n", 2);
   Column = 0;
 }
 
-void Put(unsigned char byte) {
+// Draws one character at the cursor by the wrap rules.
+void Draw(unsigned char byte) {
   int width = Device->Width();
   if (Column >= width) NewRow();   // the window has narrowed under the cursor
-  AppendUtf8(Unsent, byte);
+  char utf8[3];
+  Append(utf8, EncodeUtf8(ShownCodePoint(byte), utf8));
   if (++Column == width) NewRow();
+}
+
+void ForgetOldestLine() {
+  const char* end = static_cast<const char*>(std::memchr(Drawn, LineEnd, DrawnLength));
+  std::size_t dropped = end != nullptr ? static_cast<std::size_t>(end - Drawn) + 1 : DrawnLength;
+  std::memmove(Drawn, Drawn + dropped, DrawnLength - dropped);
+  DrawnLength -= dropped;
+  if (end != nullptr) --DrawnLines;
+}
+
+void Remember(char byte) {
+  if (DrawnLength == sizeof Drawn) ForgetOldestLine();
+  Drawn[DrawnLength++] = byte;
+  if (byte != LineEnd) return;
+  ++DrawnLines;
+  while (DrawnLines > Device->Height()) ForgetOldestLine();
+}
+
+// A text byte that is a line feed shows as "?"; so it is remembered, that it
+// be not taken for a line end.
+void Put(unsigned char byte) {
+  Remember(byte == static_cast<unsigned char>(LineEnd) ? '?' : static_cast<char>(byte));
+  Draw(byte);
 }
 
 void PutBlanks(int count) {
   for (int i = 0; i < count; ++i) Put(' ');
 }
 
-// Ends every operation: what it wrote is on the screen when it returns.
-void Send() {
-  Device->Write(Unsent.data(), Unsent.size());
-  Unsent.clear();
+// The screen anew at the window's present size: clear, then everything
+// remembered, wrapped and scrolled as if it were written now.
+void Redraw() {
+  Append(ClearSequence, sizeof ClearSequence - 1);
+  Column = 0;
+  for (std::size_t i = 0; i < DrawnLength; ++i) {
+    if (Drawn[i] == LineEnd)
+      NewRow();
+    else
+      Draw(static_cast<unsigned char>(Drawn[i]));
+  }
+  Send();
 }
 
 }   // namespace
@@ -50,12 +113,16 @@ void UseConsoleDevice(ConsoleDevice* device) {
   Device = device;
   Column = 0;
   Decoder = KeyDecoder();
-  Unsent.clear();
+  UnsentLength = 0;
+  DrawnLength = 0;
+  DrawnLines = 0;
 }
 
 void ClearScreen() {
-  Unsent += "\x1b[H\x1b[2J";
+  Append(ClearSequence, sizeof ClearSequence - 1);
   Column = 0;
+  DrawnLength = 0;
+  DrawnLines = 0;
   Send();
 }
 
@@ -79,6 +146,7 @@ void WriteChar(char character, int width) {
 }
 
 void EndLine() {
+  Remember(LineEnd);
   NewRow();
   Send();
 }
@@ -88,6 +156,8 @@ std::uint8_t GetKey() {
     int byte = Device->ReadByte(Decoder.InSequence() ? SequenceWaitMs : -1);
     if (byte >= 0)
       Decoder.Feed(static_cast<std::uint8_t>(byte));
+    else if (byte == ConsoleDevice::ScreenLost)
+      Redraw();
     else if (Decoder.InSequence())
       Decoder.Flush();
     else if (byte == ConsoleDevice::EndOfInput)
@@ -95,6 +165,8 @@ std::uint8_t GetKey() {
   }
   return Decoder.TakeKey();
 }
+
+bool CursorAtLineStart() { return Column == 0; }
 
 void CloseConsole() {
   if (Device != nullptr) Device->Close();

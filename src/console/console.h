@@ -24,6 +24,10 @@ std::uint8_t GetKey();
 constexpr std::uint8_t EscapeKey = 27;
 constexpr std::uint8_t BackspaceKey = 8;
 
+// Whether the cursor stands at the start of a line (a report to the same
+// screen must otherwise begin with a line end of its own).
+bool CursorAtLineStart();
+
 // Gives the console's device back as it was found (the terminal's mode, its
 // auto-wrap). Harmless to call more than once, or with no device in use.
 void CloseConsole();

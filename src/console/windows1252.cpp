@@ -11,30 +11,28 @@ constexpr char32_t HighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-char32_t CodePointOf(unsigned char byte) {
-  if (byte < 0x20 || byte == 0x7F) return 0;
-  if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
+}   // namespace
+
+char32_t ShownCodePoint(unsigned char byte) {
+  if (byte < 0x20 || byte == 0x7F) return U'?';
+  if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80] != 0 ? HighControls[byte - 0x80] : U'?';
   return byte;
 }
 
-}   // namespace
-
-void AppendCodePoint(std::string& out, char32_t point) {
+std::size_t EncodeUtf8(char32_t point, char* out) {
   if (point < 0x80) {
-    out += static_cast<char>(point);
-  } else if (point < 0x800) {
-    out += static_cast<char>(0xC0 | (point >> 6));
-    out += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (point >> 12));
-    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (point & 0x3F));
+    out[0] = static_cast<char>(point);
+    return 1;
   }
-}
-
-void AppendUtf8(std::string& out, unsigned char byte) {
-  char32_t point = CodePointOf(byte);
-  AppendCodePoint(out, point == 0 ? U'?' : point);
+  if (point < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (point >> 6));
+    out[1] = static_cast<char>(0x80 | (point & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (point >> 12));
+  out[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (point & 0x3F));
+  return 3;
 }
 
 int Windows1252FromCodePoint(char32_t codePoint) {

@@ -1,15 +1,16 @@
-// Windows-1252, the game's character set, against the UTF-8 that Linux
-// terminals speak: bytes of the game's texts out, typed characters in.
+// Windows-1252, the game's character set, against the Unicode that terminals
+// speak: bytes of the game's texts out, typed characters in.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
-// Appends the UTF-8 form of a Unicode character of the Basic Multilingual Plane.
-void AppendCodePoint(std::string& out, char32_t codePoint);
+// The character a Windows-1252 byte is drawn as. Controls and the five
+// unassigned bytes are drawn as "?", so that every byte fills exactly one cell.
+char32_t ShownCodePoint(unsigned char byte);
 
-// Appends the UTF-8 form of one Windows-1252 byte. Controls and the five
-// unassigned bytes become "?", so that every byte fills exactly one cell.
-void AppendUtf8(std::string& out, unsigned char byte);
+// Writes the UTF-8 form of a character of the Basic Multilingual Plane to out,
+// which has room for 3 bytes, and returns its length.
+std::size_t EncodeUtf8(char32_t codePoint, char* out);
 
 // The Windows-1252 byte of a Unicode character, or -1 where it has none.
 int Windows1252FromCodePoint(char32_t codePoint);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 #include <new>
 
 #include "console/console.h"
@@ -23,7 +24,9 @@
 
 namespace {
 
-void* AllocateFromHeap(std::size_t size) { return ::operator new(size, std::nothrow); }
+// malloc, not operator new(nothrow): libstdc++ makes the latter of a throw and
+// a catch, and the exception needs memory that may be gone too.
+void* AllocateFromHeap(std::size_t size) { return std::malloc(size); }
 
 }   // namespace
 
