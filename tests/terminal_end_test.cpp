@@ -115,6 +115,10 @@ std::vector<int> EndingSignals() {
   std::vector<int> signals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1,  SIGUSR2,      SIGALRM, SIGPIPE, SIGVTALRM,
                               SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,  SIGTRAP,  SIGABRT,      SIGSEGV, SIGBUS,  SIGFPE,
                               SIGILL,  SIGSTKFLT, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+#ifdef LUKURUUTU_SANITIZED
+  // The sanitizer's runtime handles these itself, before the game can.
+  std::erase_if(signals, [](int signal) { return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE; });
+#endif
   return signals;
 }
 
