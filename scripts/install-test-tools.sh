@@ -30,6 +30,10 @@ need dpkg-shlibdeps dpkg-dev
 need lintian lintian
 need man man-db
 need gzip gzip
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
+need /usr/src/googletest/CMakeLists.txt googletest
+need wine wine
+need /usr/lib/wine/wine64 wine64
 
 [ -z "$missing" ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds lukuruutu and runs every test and check: the README's build-and-play
 # command with no test libraries, the tests in the optimised build and under
-# AddressSanitizer with UndefinedBehaviorSanitizer, the soak, the key
-# decoder's fuzz target, a scripted game under valgrind, formatting,
+# AddressSanitizer with UndefinedBehaviorSanitizer, the soak, the Windows
+# build under Wine (its tests, the game end to end, its speed, its zip), the
+# key decoder's fuzz target, a scripted game under valgrind, formatting,
 # clang-tidy, the manual page and the Debian package. CI runs exactly this.
 # Any failing step fails the whole run; nothing outside the work tree's
 # ignored build folders is changed, except packages installed when run as root.
@@ -33,6 +34,27 @@ ctest --test-dir build-asan --output-on-failure -j 2 -LE soak
 step "soak: random games for a minute"
 ctest --test-dir build --output-on-failure -L soak
 
+step "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip"
+# A Wine prefix of its own, thrown away afterwards: the user's is never used.
+WINEPREFIX=$(mktemp -d /tmp/lukuruutu-wine-XXXXXX)
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON \
+  >/dev/null
+cmake --build build-windows -j "$jobs"
+ctest --test-dir build-windows --output-on-failure
+# The end-to-end tests that do not rest on POSIX terminal modes or signals:
+# Wine's console keeps those to itself, and the key-event table covers them.
+LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" build/tests/lukuruutu_terminal_tests --gtest_brief=1 \
+  --gtest_filter='Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine.*'
+scripts/compare-first-move.sh build build-windows
+(cd build-windows && cpack >/dev/null)
+cmake -E tar tf build-windows/lukuruutu-*-windows-x86_64.zip | sort | tr '\n' ' ' > build-windows/zip-contents
+[ "$(cat build-windows/zip-contents)" = "LICENSE.txt README.txt lukuruutu.exe " ] ||
+  { echo "the zip holds: $(cat build-windows/zip-contents)"; exit 1; }
+wineserver -k 2>/dev/null || true
+
 step "fuzzing the key decoder"
 scripts/fuzz.sh 45
 
@@ -42,7 +64,7 @@ printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
 
 step "formatting and clang-tidy"
 clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp')
-clang-tidy -p build --quiet $(git ls-files 'src/*.cpp')
+clang-tidy -p build --quiet $(git ls-files 'src/*.cpp' ':!src/*_windows.cpp')
 
 step "manual page"
 mandoc -T lint -W warning man/lukuruutu.6

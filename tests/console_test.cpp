@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
+#include "console/windows_keys.h"
 #include "game_fixture.h"
 
 namespace {
@@ -222,6 +223,96 @@ INSTANTIATE_TEST_SUITE_P(Malformed, KeyDecoding, testing::Values(
     KeyCase{"Surrogate", "\xed\xa0\x80", {'?'}},
     KeyCase{"StrayContinuation", "\x80" "1", {'?', 49}},
     KeyCase{"NeverUtf8", "\xff", {'?'}}), Name);
+// clang-format on
+
+// ---------------------------------------------------------------- Windows key events
+
+// A key event and the bytes a terminal sends for the same key: both must give
+// the same codes, the codes written here.
+struct SameKey {
+  const char* name;
+  KeyPress press;
+  std::string terminalBytes;   // what a Linux terminal sends; empty: nothing at all
+  std::vector<int> codes;
+};
+
+void PrintTo(const SameKey& key, std::ostream* out) { *out << key.name; }
+
+std::vector<int> CodesOf(const KeyPress& press) {
+  std::uint8_t codes[2];
+  int count = CodesOfKeyPress(press, codes);
+  return std::vector<int>(codes, codes + count);
+}
+
+class WindowsKeyEvent : public testing::TestWithParam<SameKey> {};
+
+TEST_P(WindowsKeyEvent, GivesTheCodesOfTheSameKeyInATerminal) {
+  const SameKey& key = GetParam();
+  EXPECT_EQ(CodesOf(key.press), key.codes);
+  EXPECT_EQ(Decode(key.terminalBytes), key.codes);
+}
+
+using namespace windows;
+constexpr std::uint32_t Shift = ShiftPressed, Ctrl = LeftCtrlPressed, Alt = LeftAltPressed;
+KeyPress Pressed(std::uint16_t virtualKey, char16_t character = 0, std::uint32_t controlKeys = 0) {
+  return KeyPress{true, virtualKey, character, controlKeys};
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, WindowsKeyEvent, testing::Values(
+    SameKey{"Digit", Pressed('5', u'5'), "5", {53}},
+    SameKey{"KeypadDigitWithNumLock", Pressed(0x65, u'5'), "\x1bOu", {53}},
+    SameKey{"Letter", Pressed('X', u'x'), "x", {120}},
+    SameKey{"AUmlaut", Pressed(0xDE, u'ä'), "ä", {228}},
+    SameKey{"Euro", Pressed('E', u'€', Ctrl | RightAltPressed), "€", {128}},
+    SameKey{"AltGrAt", Pressed('2', u'@', Ctrl | RightAltPressed), "@", {64}},
+    SameKey{"Cyrillic", Pressed('K', u'ж'), "ж", {'?'}},
+    SameKey{"Escape", Pressed(VkEscape, u'\x1b'), "\x1b", {27}},
+    SameKey{"EscapeWithoutItsCharacter", Pressed(VkEscape), "\x1b", {27}},   // as Wine reports it
+    SameKey{"NulAsWineReportsIt", Pressed('2', 0, Ctrl | Shift), std::string("\0", 1), {0, 3}},
+    SameKey{"Enter", Pressed(VkReturn, u'\r'), "\r", {13}},
+    SameKey{"CtrlEnter", Pressed(VkReturn, u'\n', Ctrl), "\r", {13}},
+    SameKey{"Backspace", Pressed(0x08, u'\b'), "\x7f", {8}},
+    SameKey{"CtrlBackspace", Pressed(0x08, 0x7F, Ctrl), "\b", {8}},
+    SameKey{"Tab", Pressed(VkTab, u'\t'), "\t", {9}},
+    SameKey{"ShiftTab", Pressed(VkTab, u'\t', Shift), "\x1b[Z", {0, 15}},
+    SameKey{"CtrlC", Pressed('C', 3, Ctrl), "\x03", {3}},
+    SameKey{"CtrlZ", Pressed('Z', 26, Ctrl), "\x1a", {26}},
+    SameKey{"CtrlSpace", Pressed(VkSpace, u' ', Ctrl), std::string("\0", 1), {0, 3}},
+    SameKey{"CtrlTwo", Pressed('2', 0, Ctrl), std::string("\0", 1), {0, 3}},
+    SameKey{"AltX", Pressed('X', u'x', Alt), "\x1bx", {27, 120}},
+    SameKey{"Up", Pressed(VkUp), "\x1b[A", {0, 72}},
+    SameKey{"Down", Pressed(VkDown), "\x1b[B", {0, 80}},
+    SameKey{"Left", Pressed(VkLeft), "\x1b[D", {0, 75}},
+    SameKey{"Right", Pressed(VkRight), "\x1b[C", {0, 77}},
+    SameKey{"Home", Pressed(VkHome), "\x1b[H", {0, 71}},
+    SameKey{"KeypadHomeWithoutNumLock", Pressed(VkHome), "\x1b[1~", {0, 71}},
+    SameKey{"End", Pressed(VkEnd), "\x1b[F", {0, 79}},
+    SameKey{"PageUp", Pressed(VkPrior), "\x1b[5~", {0, 73}},
+    SameKey{"PageDown", Pressed(VkNext), "\x1b[6~", {0, 81}},
+    SameKey{"Insert", Pressed(VkInsert), "\x1b[2~", {0, 82}},
+    SameKey{"Delete", Pressed(VkDelete), "\x1b[3~", {0, 83}},
+    SameKey{"KeypadFiveWithoutNumLock", Pressed(VkClear), "\x1b[E", {0, UnknownKey}},
+    SameKey{"F1", Pressed(VkF1), "\x1bOP", {0, 59}},
+    SameKey{"F5", Pressed(VkF1 + 4), "\x1b[15~", {0, 63}},
+    SameKey{"F10", Pressed(VkF1 + 9), "\x1b[21~", {0, 68}},
+    SameKey{"F11", Pressed(VkF1 + 10), "\x1b[23~", {0, 133}},
+    SameKey{"F12", Pressed(VkF12), "\x1b[24~", {0, 134}},
+    SameKey{"CtrlUp", Pressed(VkUp, 0, Ctrl), "\x1b[1;5A", {0, 141}},
+    SameKey{"ShiftRight", Pressed(VkRight, 0, Shift), "\x1b[1;2C", {0, 77}},
+    SameKey{"AltPageUp", Pressed(VkPrior, 0, Alt), "\x1b[5;3~", {0, 153}},
+    SameKey{"CtrlAltDelete", Pressed(VkDelete, 0, Ctrl | Alt), "\x1b[3;7~", {0, 163}},
+    SameKey{"ShiftF1", Pressed(VkF1, 0, Shift), "\x1bO2P", {0, 84}},
+    SameKey{"CtrlF5", Pressed(VkF1 + 4, 0, Ctrl), "\x1b[15;5~", {0, 98}},
+    SameKey{"AltF12", Pressed(VkF12, 0, Alt), "\x1b[24;3~", {0, 140}},
+    SameKey{"ShiftAlone", Pressed(VkShift, 0, Shift), "", {}},
+    SameKey{"CtrlAlone", Pressed(VkControl, 0, Ctrl), "", {}},
+    SameKey{"CapsLock", Pressed(VkCapital), "", {}},
+    SameKey{"NumLock", Pressed(VkNumLock), "", {}},
+    SameKey{"Release", KeyPress{false, 'X', u'x', 0}, "", {}},
+    SameKey{"FirstHalfOfAnEmoji", Pressed(0, 0xD83D), "", {}},
+    SameKey{"SecondHalfOfAnEmoji", Pressed(0, 0xDE00), "😀", {'?'}}),
+    [](const testing::TestParamInfo<SameKey>& info) { return std::string(info.param.name); });
 // clang-format on
 
 // ---------------------------------------------------------------- GetKey

@@ -67,18 +67,9 @@ std::vector<std::string> MemoryDevice::Lines() const {
 void MemoryDevice::Write(const char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
-    if (inSequence) {
-      sequence += static_cast<char>(byte);
-      if (sequence.size() >= 2 && byte >= 0x40 && byte <= 0x7E) {
-        Control(static_cast<char>(byte), sequence.substr(0, sequence.size() - 1));
-        inSequence = false;
-      }
-    } else if (pendingBytes > 0) {
+    if (pendingBytes > 0) {
       pendingPoint = (pendingPoint << 6) | (byte & 0x3F);
       if (--pendingBytes == 0) Print(pendingPoint);
-    } else if (byte == 0x1B) {
-      inSequence = true;
-      sequence.clear();
     } else if (byte == '\r') {
       cursorColumn = 0;
     } else if (byte == '\n') {
@@ -108,12 +99,9 @@ void MemoryDevice::LineFeed() {
   std::fill(cells.end() - width, cells.end(), 0);
 }
 
-void MemoryDevice::Control(char final, const std::string& parameters) {
-  if (final == 'H' && parameters == "[") {
-    cursorRow = cursorColumn = 0;
-  } else if (final == 'J' && parameters == "[2") {
-    cleared.push_back(Lines());
-    ++clears;
-    std::fill(cells.begin(), cells.end(), 0);
-  }
+void MemoryDevice::Clear() {
+  cleared.push_back(Lines());
+  ++clears;
+  std::fill(cells.begin(), cells.end(), 0);
+  cursorRow = cursorColumn = 0;
 }

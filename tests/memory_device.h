@@ -1,7 +1,7 @@
 // An in-memory console for tests: a window of width x height character cells
-// with a cursor, fed by the same bytes a terminal would get (UTF-8 text, CR,
-// LF, ESC [ H, ESC [ 2 J), with auto-wrap off as the game sets it. Keys are
-// bytes typed into a queue; reading past its end ends the input.
+// with a cursor, written as a terminal is (UTF-8 text, CR, LF), with
+// auto-wrap off as the game sets it. Keys are the bytes a terminal sends,
+// typed into a queue; reading past its end ends the input.
 #pragma once
 
 #include <deque>
@@ -14,7 +14,7 @@
 // Thrown by InputEnded: a test's keys have run out.
 struct InputExhausted {};
 
-class MemoryDevice : public ConsoleDevice {
+class MemoryDevice : public ByteStreamDevice {
  public:
   MemoryDevice(int width, int height);
 
@@ -45,11 +45,14 @@ class MemoryDevice : public ConsoleDevice {
   // The screen as it stood just before each clear.
   const std::vector<std::vector<std::string>>& ScreensBeforeClears() const { return cleared; }
 
+  void Clear() override;
   void Write(const char* bytes, std::size_t count) override;
-  int ReadByte(int timeoutMs) override;
   int Width() override { return width; }
   int Height() override { return height; }
   [[noreturn]] void InputEnded() override { throw InputExhausted{}; }
+
+ protected:
+  int ReadByte(int timeoutMs) override;
 
  private:
   // What is queued: a typed byte, a wait, or a loss of the screen.
@@ -62,7 +65,6 @@ class MemoryDevice : public ConsoleDevice {
 
   void Print(char32_t character);
   void LineFeed();
-  void Control(char final, const std::string& parameters);
 
   int width, height;
   std::vector<char32_t> cells;   // row by row; 0 = never written since the last clear
@@ -70,9 +72,7 @@ class MemoryDevice : public ConsoleDevice {
   int clears = 0;
   std::deque<Event> input;      // typed bytes, waits and losses of the screen
   std::function<void()> idle;   // types more keys when the queue runs dry
-  // Output parsing, carried across writes.
-  std::string sequence;   // an escape sequence begun but not finished
-  bool inSequence = false;
+  // A UTF-8 character begun in one write and finished in a later one.
   char32_t pendingPoint = 0;
   int pendingBytes = 0;
   std::vector<std::vector<std::string>> waits, cleared;

@@ -100,7 +100,16 @@ class Play : public testing::Test {
       answered(now.row, now.column) = EmptyCell;
       answered(row, now.column) = MarkerCell;
       const int player = now.player + taken;
-      tmux->SendText(std::to_string(row) + (typeAhead && move == 0 ? "x" : ""));
+      // Before the first move, the marker's own row is refused; after it, a
+      // key is typed while the computer thinks.
+      const bool first = typeAhead && move == 0;
+      if (first) {
+        tmux->SendText(std::to_string(now.row));
+        EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
+          return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+        })) << "no refusal of the marker's own row";
+      }
+      tmux->SendText(std::to_string(row) + (first ? "x" : ""));
 
       YardstickMove reply = Yardstick(answered, row, now.column, now.computer - player);
       Shown next = Settle(&now.grid);

@@ -2,11 +2,14 @@
 // (probed through the column it chooses), its record pools, the
 // exhausted-memory report, and agreement with the recursive yardstick.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "game/deal.h"
@@ -260,12 +263,25 @@ void SearchWithoutMemory() {
   ComputerMove();
 }
 
+// The whole of standard error is the report; matched with std::regex, for
+// GoogleTest's own regular expressions are simple ones on Windows, where it
+// also reads the report in text mode, CR LF as LF. (The end-to-end tests
+// check the CR LF.)
+class IsTheReport : public testing::MatcherInterface<const std::string&> {
+ public:
+  bool MatchAndExplain(const std::string& error, testing::MatchResultListener*) const override {
+    static const std::regex report("Runtime error 203 at \\$[0-9A-F]{8}\r?\n(  \\$[0-9A-F]{8}\r?\n){2,10}\r?\n");
+    return std::regex_match(error, report);
+  }
+  void DescribeTo(std::ostream* out) const override { *out << "is the report of exhausted memory"; }
+};
+
 TEST(SearchDeathTest, ExhaustedMemoryIsReportedWithRuntimeError203) {
   TestConsole device(80, 25);
-  EXPECT_EXIT(SearchWithoutMemory(), testing::ExitedWithCode(203),
-              "^Runtime error 203 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n){2,10}\r\n$");
+  EXPECT_EXIT(SearchWithoutMemory(), testing::ExitedWithCode(203), testing::MakeMatcher(new IsTheReport));
 }
 
+#ifndef _WIN32
 // The report's addresses are offsets into the executable, so that addr2line
 // finds the source: the first names the search's allocation.
 TEST(SearchDeathTest, ReportedAddressesResolveWithAddr2line) {
@@ -298,5 +314,6 @@ TEST(SearchDeathTest, ReportedAddressesResolveWithAddr2line) {
   pclose(output);
   EXPECT_NE(resolved.find("move_search.cpp"), std::string::npos) << resolved;
 }
+#endif
 
 }   // namespace

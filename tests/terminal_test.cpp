@@ -13,6 +13,7 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
@@ -30,10 +31,10 @@ using Terminal = InTmux;
 // cursor below the scores, auto-wrap off while the game runs, and the deal
 // the generator gives for the clock's count at the deal.
 TEST_F(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
-  std::uint32_t before = MonotonicMilliseconds();
+  std::uint32_t before = SystemTickCount();
   Start(Binary, 82, 25);
   std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
-  std::uint32_t after = MonotonicMilliseconds();
+  std::uint32_t after = SystemTickCount();
   ASSERT_TRUE(shown);
   const std::vector<std::string>& screen = shown->rows;
   EXPECT_EQ(screen[0], texts::Instruction1);
@@ -46,7 +47,9 @@ TEST_F(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
   EXPECT_EQ(screen[ScoreLine], "");
   EXPECT_EQ(shown->cursorRow, 25);
   EXPECT_EQ(shown->cursorColumn, 1);
-  EXPECT_FALSE(tmux->AutoWrap());
+  if (!UnderWine()) {
+    EXPECT_FALSE(tmux->AutoWrap());   // the terminal's own wrap is off
+  }
 
   Grid grid{};
   ASSERT_TRUE(ReadGrid(screen, grid));
@@ -183,6 +186,12 @@ void PrintTo(const Arguments& param, std::ostream* out) { *out << param.name; }
 
 class CommandLine : public testing::TestWithParam<Arguments> {};
 
+// Lines as a Windows program ends them in text mode, CR LF, become plain LF.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 TEST_P(CommandLine, AnswersBeforeTheGameStarts) {
   const Arguments& given = GetParam();
   Scratch scratch;
@@ -191,10 +200,10 @@ TEST_P(CommandLine, AnswersBeforeTheGameStarts) {
                                .c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), given.status);
-  std::string output = scratch.Read("output");
+  std::string output = WithoutCarriageReturns(scratch.Read("output"));
   if (given.name == std::string("Help")) output = output.substr(0, output.find('\n') + 1);
   EXPECT_EQ(output, given.output);
-  EXPECT_EQ(scratch.Read("error"), given.error);
+  EXPECT_EQ(WithoutCarriageReturns(scratch.Read("error")), given.error);
 }
 
 const std::string Refusal = "; the game takes none (try lukuruutu --help)\n";

@@ -32,6 +32,8 @@ std::string ProgramUnderTest() {
   return other != nullptr ? other : LUKURUUTU_BINARY;
 }
 
+bool UnderWine() { return ProgramUnderTest().find("wine") != std::string::npos; }
+
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget) {
   auto deadline = std::chrono::steady_clock::now() + budget;
   for (;;) {
@@ -112,6 +114,13 @@ std::optional<Capture> TmuxSession::WaitFor(const std::function<bool(const Captu
       [&] {
         Capture capture = Read();
         if (!done(capture)) return false;
+        if (UnderWine()) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(150));
+          Capture later = Read();
+          if (later.rows != capture.rows || later.cursorRow != capture.cursorRow ||
+              later.cursorColumn != capture.cursorColumn)
+            return false;
+        }
         satisfied = std::move(capture);
         return true;
       },

@@ -16,6 +16,12 @@
 // LUKURUUTU_PROGRAM names another (to run these tests against another build).
 std::string ProgramUnderTest();
 
+// Whether the program under test is the Windows build under Wine. Wine's
+// console shows the program's output on the terminal some time later, so a
+// screen counts only once it has stayed the same for a while; and it keeps
+// the terminal's modes to itself, so they tell nothing of the program's.
+bool UnderWine();
+
 // How long any one wait of the end-to-end tests may take.
 constexpr std::chrono::milliseconds WaitBudget = std::chrono::seconds(20);
 
@@ -50,7 +56,8 @@ class TmuxSession {
   bool AutoWrap();     // the terminal's wrap mode
   std::string Tty();   // the pane's terminal device
 
-  // Polls the pane until done holds; the capture that satisfied it, or none
+  // Polls the pane until done holds (and, where the screen settles late, still
+  // holds unchanged a little later); the capture that satisfied it, or none
   // when the budget ran out.
   std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
                                  std::chrono::milliseconds budget = WaitBudget);

@@ -3,7 +3,6 @@
 // done here, against the device's width, the moment that column is written.
 // What has been written since the last clear is remembered, so that the
 // screen can be drawn again, at the window's new width, when it is lost.
-// Escape sequences written here: ESC [ H (cursor home), ESC [ 2 J (clear).
 // Nothing here takes memory from the heap: the game's only allocations are
 // the search's records.
 #include "console/console.h"
@@ -13,20 +12,12 @@
 #include <cstring>
 
 #include "console/console_device.h"
-#include "console/key_decoder.h"
 #include "console/windows1252.h"
 
 namespace {
 
-constexpr char ClearSequence[] = "\x1b[H\x1b[2J";
-// The rest of an escape sequence is waited for this long: a remote terminal
-// may send a key's bytes apart, and a lone Escape needs no hurry, since it
-// takes effect only with the next legal move.
-constexpr int SequenceWaitMs = 500;
-
 ConsoleDevice* Device = nullptr;   // where output goes and keys come from
 int Column = 0;                    // the cursor's column, 0 = the first
-KeyDecoder Decoder;                // holds a key's second code between calls
 
 // The bytes of the operation in progress, sent when full and at its end.
 char Unsent[512];
@@ -96,7 +87,7 @@ void PutBlanks(int count) {
 // The screen anew at the window's present size: clear, then everything
 // remembered, wrapped and scrolled as if it were written now.
 void Redraw() {
-  Append(ClearSequence, sizeof ClearSequence - 1);
+  Device->Clear();
   Column = 0;
   for (std::size_t i = 0; i < DrawnLength; ++i) {
     if (Drawn[i] == LineEnd)
@@ -112,18 +103,16 @@ void Redraw() {
 void UseConsoleDevice(ConsoleDevice* device) {
   Device = device;
   Column = 0;
-  Decoder = KeyDecoder();
   UnsentLength = 0;
   DrawnLength = 0;
   DrawnLines = 0;
 }
 
 void ClearScreen() {
-  Append(ClearSequence, sizeof ClearSequence - 1);
+  Device->Clear();
   Column = 0;
   DrawnLength = 0;
   DrawnLines = 0;
-  Send();
 }
 
 void WriteText(std::string_view text, int width) {
@@ -152,18 +141,14 @@ void EndLine() {
 }
 
 std::uint8_t GetKey() {
-  while (!Decoder.HasKey()) {
-    int byte = Device->ReadByte(Decoder.InSequence() ? SequenceWaitMs : -1);
-    if (byte >= 0)
-      Decoder.Feed(static_cast<std::uint8_t>(byte));
-    else if (byte == ConsoleDevice::ScreenLost)
+  for (;;) {
+    int code = Device->ReadKey();
+    if (code >= 0) return static_cast<std::uint8_t>(code);
+    if (code == ConsoleDevice::ScreenLost)
       Redraw();
-    else if (Decoder.InSequence())
-      Decoder.Flush();
-    else if (byte == ConsoleDevice::EndOfInput)
+    else
       Device->InputEnded();
   }
-  return Decoder.TakeKey();
 }
 
 bool CursorAtLineStart() { return Column == 0; }

@@ -7,47 +7,14 @@
 #include <cassert>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/windows1252.h"
 
 namespace {
 
 constexpr std::uint8_t EscapeByte = 0x1B;   // ESC, which begins every sequence
-// The PC keyboard's second code for the NUL character.
-constexpr std::uint8_t NulCode = 3;
-
-// The PC keyboard's second codes for a key alone and with each modifier.
-struct KeyCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-// clang-format off
-enum Key : std::uint8_t {
-  Up, Down, Right, Left, Home, End, Insert, Delete, PageUp, PageDown,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NoKey
-};
-
-constexpr KeyCodes Codes[NoKey] = {
-    {72, 72, 141, 152},   {80, 80, 145, 160},   {77, 77, 116, 157},  {75, 75, 115, 155},
-    {71, 71, 119, 151},   {79, 79, 117, 159},   {82, 82, 146, 162},  {83, 83, 147, 163},
-    {73, 73, 132, 153},   {81, 81, 118, 161},
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},    {64, 89, 99, 109},    {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},   {68, 93, 103, 113},   {133, 135, 137, 139}, {134, 136, 138, 140},
-};
-// clang-format on
-
-enum Modifier : std::uint8_t { Shift = 1, Alt = 2, Ctrl = 4 };
-
-// The code for key under an xterm modifier parameter (0 or 1: none). Alt wins
-// over Ctrl, and Ctrl over Shift, where the PC has no code for the combination.
-std::uint8_t CodeFor(Key key, unsigned parameter) {
-  unsigned held = parameter > 1 ? parameter - 1 : 0;
-  const KeyCodes& codes = Codes[key];
-  if (held & Alt) return codes.alt;
-  if (held & Ctrl) return codes.ctrl;
-  if (held & Shift) return codes.shift;
-  return codes.plain;
-}
+// The modifiers of an xterm modifier parameter (0 or 1: none).
+unsigned Held(unsigned parameter) { return parameter > 1 ? parameter - 1 : 0; }
 
 // The key of a letter final: ESC [ A, ESC O P, ESC [ 1 ; 5 C ...
 Key LetterKey(std::uint8_t final) {
@@ -143,7 +110,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     case State::LinuxFunction:
       state = State::Ground;
       if (byte >= 'A' && byte <= 'E') {
-        EmitSpecial(Codes[F1 + (byte - 'A')].plain);
+        EmitSpecial(SecondCode(static_cast<Key>(F1 + (byte - 'A')), 0));
       } else {
         EmitSpecial(UnknownKey);
         if (!IsFinal(byte)) Ground(byte);
@@ -170,7 +137,7 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == EscapeByte) {
     state = State::Escape;
   } else if (byte == 0x00) {
-    EmitSpecial(NulCode);   // Ctrl+Space or Ctrl+2: no character, as on the PC
+    EmitSpecial(NulCode);   // no character, as on the PC
   } else if (byte == 0x7F) {
     Emit(BackspaceKey);   // whichever of DEL and BS the terminal sends
   } else if (byte < 0x80) {
@@ -235,18 +202,18 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
     } else if (final == '$' || final == '^' || final == '@') {
       // rxvt: Shift, Ctrl, Ctrl+Shift on the numbered keys
       key = NumberedKey(first);
-      modifier = 1u + (final == '$' ? Shift : final == '^' ? Ctrl : Ctrl | Shift);
+      modifier = 1u + (final == '$' ? ShiftHeld : final == '^' ? CtrlHeld : CtrlHeld | ShiftHeld);
     } else if (final == 'Z' && fields == 0) {
-      EmitSpecial(15);   // Shift+Tab
+      EmitSpecial(ShiftTabCode);
       return;
     } else if (RxvtArrow(final) != NoKey && fields == 0) {
       key = RxvtArrow(final);
-      modifier = 1u + Shift;
+      modifier = 1u + ShiftHeld;
     } else {
       key = LetterKey(final);
     }
   }
-  EmitSpecial(key == NoKey ? UnknownKey : CodeFor(key, modifier));
+  EmitSpecial(key == NoKey ? UnknownKey : SecondCode(key, Held(modifier)));
 }
 
 void KeyDecoder::Ss3(std::uint8_t byte) {
@@ -276,8 +243,8 @@ void KeyDecoder::Ss3(std::uint8_t byte) {
       case 'X': return Emit('=');
       default: break;
     }
-    if (RxvtArrow(byte) != NoKey) return EmitSpecial(CodeFor(RxvtArrow(byte), 1u + Ctrl));
+    if (RxvtArrow(byte) != NoKey) return EmitSpecial(SecondCode(RxvtArrow(byte), CtrlHeld));
   }
   Key key = LetterKey(byte);
-  EmitSpecial(key == NoKey ? UnknownKey : CodeFor(key, first));
+  EmitSpecial(key == NoKey ? UnknownKey : SecondCode(key, Held(first)));
 }

@@ -6,11 +6,7 @@
 
 #include <cstdint>
 
-// Second code of a sequence that names no key the decoder knows, or that was
-// cut short. It is neither Escape (27) nor a digit.
-constexpr std::uint8_t UnknownKey = 255;
-// The code of a UTF-8 character that Windows-1252 lacks, or of malformed UTF-8.
-constexpr std::uint8_t UnmappedCharacter = '?';
+#include "console/key_codes.h"
 
 class KeyDecoder {
  public:

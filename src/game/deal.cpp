@@ -3,7 +3,6 @@
 // marker's row and column.
 #include "game/deal.h"
 
-#include <ctime>
 #include <random>
 
 #include "game/game_state.h"
@@ -19,15 +18,7 @@ std::mt19937 Generator;
 
 }   // namespace
 
-std::uint32_t MonotonicMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  auto milliseconds =
-      static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<std::uint32_t>(milliseconds);   // the low 32 bits, wrapping like a tick counter
-}
-
-std::uint32_t (*ReadTickCount)() = MonotonicMilliseconds;
+std::uint32_t (*ReadTickCount)() = SystemTickCount;
 
 void ReseedFromClock() { Generator.seed(ReadTickCount()); }
 

@@ -8,6 +8,3 @@ void NewGame();
 void DealBoard();   // NewGame's own step
 void ReseedFromClock();
 std::uint32_t RandomBelow(std::uint32_t n);   // uniform 0..n-1, n > 0
-
-// The platform's millisecond tick count, low 32 bits: the default of ReadTickCount.
-std::uint32_t MonotonicMilliseconds();

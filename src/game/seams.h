@@ -9,6 +9,9 @@
 // Where the deal's tick count comes from: the platform's millisecond tick
 // count in the game; a fixed count in tests, so that a deal can be reproduced.
 extern std::uint32_t (*ReadTickCount)();
+// The platform's tick count: milliseconds since the system started, in 32
+// bits that wrap (GetTickCount on Windows, the monotonic clock elsewhere).
+std::uint32_t SystemTickCount();
 
 // Where the search's records come from when a pool is empty: general dynamic
 // memory in the game; a failing allocator in tests. Returns nullptr when out

@@ -5,7 +5,8 @@
 // Trial moves are played on the live Board and taken back from DealtBoard.
 //
 // Close to 10^8 candidates pass through this code at a game's first move, so
-// the step operations share one Search record that lives on the stack: the
+// the step operations are inlined into the loop, whatever the optimisation
+// level, and share one Search record that lives on the stack: the
 // compiler keeps it in registers, which program-wide variables (reachable
 // through any pointer of the same type) could never be. The record is loaded
 // from the game state when the search starts and stored back before the move.
@@ -17,6 +18,7 @@
 #include <new>
 
 #include "console/console.h"
+#include "game/attributes.h"
 #include "game/game_state.h"
 #include "game/seams.h"
 #include "search/out_of_memory.h"
@@ -59,14 +61,14 @@ struct Search {
 };
 
 // The rare path of the pools: a record from dynamic memory.
-[[gnu::noinline]] MoveNode* NewMoveNode() {
+LUKURUUTU_NOINLINE MoveNode* NewMoveNode() {
   void* memory = AllocateRecord(sizeof(MoveNode));
   if (memory == nullptr) ReportOutOfMemory();
   ++RecordsAllocated;
   return new (memory) MoveNode{0, 0, nullptr};
 }
 
-[[gnu::noinline]] PlyFrame* NewPlyFrame() {
+LUKURUUTU_NOINLINE PlyFrame* NewPlyFrame() {
   void* memory = AllocateRecord(sizeof(PlyFrame));
   if (memory == nullptr) ReportOutOfMemory();
   ++RecordsAllocated;
@@ -74,7 +76,7 @@ struct Search {
 }
 
 // Both hand out a record with its link cleared; the taker sets the rest.
-inline MoveNode* TakeMoveNode(Search& s) {
+LUKURUUTU_ALWAYS_INLINE MoveNode* TakeMoveNode(Search& s) {
   ++s.nodesTaken;
   MoveNode* node = s.moveNodePool;
   if (node == nullptr) [[unlikely]]
@@ -84,12 +86,12 @@ inline MoveNode* TakeMoveNode(Search& s) {
   return node;
 }
 
-inline void ReleaseMoveNode(Search& s, MoveNode* node) {
+LUKURUUTU_ALWAYS_INLINE void ReleaseMoveNode(Search& s, MoveNode* node) {
   node->next = s.moveNodePool;
   s.moveNodePool = node;
 }
 
-inline PlyFrame* TakePlyFrame(Search& s) {
+LUKURUUTU_ALWAYS_INLINE PlyFrame* TakePlyFrame(Search& s) {
   PlyFrame* frame = s.plyFramePool;
   if (frame == nullptr) [[unlikely]]
     return NewPlyFrame();
@@ -98,16 +100,16 @@ inline PlyFrame* TakePlyFrame(Search& s) {
   return frame;
 }
 
-inline void ReleasePlyFrame(Search& s, PlyFrame* frame) {
+LUKURUUTU_ALWAYS_INLINE void ReleasePlyFrame(Search& s, PlyFrame* frame) {
   frame->parent = s.plyFramePool;
   s.plyFramePool = frame;
 }
 
 // Even plies are the computer's: it moves along the marker's row.
-inline bool IsComputerPly(const Search& s) { return (s.searchPly & 1) == 0; }
+LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) { return (s.searchPly & 1) == 0; }
 
 // Moves the marker along the current ply's line to index.
-inline void StepMarker(Search& s, int index) {
+LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
   if (IsComputerPly(s)) {
     s.markerCell += index - s.markerCol;
     s.markerCol = index;
@@ -117,7 +119,7 @@ inline void StepMarker(Search& s, int index) {
   }
 }
 
-inline void PlaceMarker(Search& s, int index) {
+LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
   assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
   Board.cells[s.markerCell] = EmptyCell;
   StepMarker(s, index);
@@ -126,7 +128,7 @@ inline void PlaceMarker(Search& s, int index) {
 
 // Only ever called with the marker on a cell that was a candidate, so the
 // dealt number is exactly what that cell held before the trial move.
-inline void TakeBackMarker(Search& s, int index) {
+LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
   assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
   Board.cells[s.markerCell] = DealtBoard.cells[s.markerCell];
   StepMarker(s, index);
@@ -135,7 +137,7 @@ inline void TakeBackMarker(Search& s, int index) {
 
 // Where this ply's side had the marker on its line before this ply's move:
 // the index its side chose two plies earlier on the current path.
-inline int PreviousIndex(const Search& s) {
+LUKURUUTU_ALWAYS_INLINE int PreviousIndex(const Search& s) {
   if (s.searchPly == 2) return s.rootColumn;
   return s.currentFrame->parent->parent->candidates->index;
 }
@@ -143,7 +145,7 @@ inline int PreviousIndex(const Search& s) {
 // Generates the candidates along line (stride 1: a row, BoardSize: a column),
 // each scoring the move before it plus (computer) or minus (player) its cell.
 // ExpandPly calls it with constants, so that each side gets code of its own.
-[[gnu::always_inline]] inline void ExpandLine(Search& s, const CellValue* line, int stride, int sign) {
+LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int stride, int sign) {
   MoveNode* head = s.currentFrame->candidates;
   const int score = head->score;
   // The list is built through a pointer to a local head, never to s.openList: s
@@ -174,7 +176,7 @@ inline int PreviousIndex(const Search& s) {
   s.currentFrame = frame;
 }
 
-inline void ExpandPly(Search& s) {
+LUKURUUTU_ALWAYS_INLINE void ExpandPly(Search& s) {
   ++s.searchPly;
   if (IsComputerPly(s))
     ExpandLine(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
@@ -186,7 +188,7 @@ inline void ExpandPly(Search& s) {
 // index stays, so the column is the lowest of greatest value. The best values
 // are a plain max and min, which the compiler makes branch-free: which
 // candidate is best is the least predictable thing in the search.
-inline void BackUpHead(Search& s) {
+LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
   PlyFrame* frame = s.currentFrame;
   MoveNode* head = frame->candidates;
   const std::int16_t score = head->score;
@@ -200,7 +202,7 @@ inline void BackUpHead(Search& s) {
   ReleaseMoveNode(s, head);
 }
 
-inline void ClosePly(Search& s) {
+LUKURUUTU_ALWAYS_INLINE void ClosePly(Search& s) {
   if (s.searchPly <= 1) return;
   PlyFrame* finished = s.currentFrame;
   // The finished ply's value becomes the value of the move that led to it.
@@ -214,7 +216,7 @@ inline void ClosePly(Search& s) {
   if (s.searchPly > 1) TakeBackMarker(s, PreviousIndex(s));
 }
 
-inline void AdvanceSearch(Search& s) {
+LUKURUUTU_ALWAYS_INLINE void AdvanceSearch(Search& s) {
   if (s.searchPly == s.maxSearchPly) {
     // Leaves are valued by their plain score; the marker stands on the first.
     while (s.currentFrame->candidates != nullptr) BackUpHead(s);

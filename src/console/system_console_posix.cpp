@@ -12,8 +12,9 @@
 // save a mode that belongs to the shell's line editor. After a continue, and
 // after the window changes size, the console is told to draw the screen again.
 //
-// Escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ ? 7 h (on).
-#include "console/terminal_device.h"
+// Escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ ? 7 h (on),
+// ESC [ H (cursor home) and ESC [ 2 J (clear).
+#include "console/system_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -36,6 +37,7 @@ constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 constexpr char DisableAutoWrap[] = "\x1b[?7l";
 constexpr char EnableAutoWrap[] = "\x1b[?7h";
+constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
 // The size of output that is no terminal, and of a terminal that will not say.
 constexpr int AssumedWidth = 80;
 constexpr int AssumedHeight = 25;
@@ -242,8 +244,10 @@ int MillisecondsUntil(const timespec& deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-class TerminalDevice final : public ConsoleDevice {
+class TerminalDevice final : public ByteStreamDevice {
  public:
+  void Clear() override { Write(ClearAndHome, sizeof ClearAndHome - 1); }
+
   void Write(const char* bytes, std::size_t count) override {
     while (count > 0) {
       ssize_t written = Retry([&] { return write(OutputFd, bytes, count); });
@@ -259,6 +263,21 @@ class TerminalDevice final : public ConsoleDevice {
     }
   }
 
+  int Width() override {
+    ReadSize();
+    return width;
+  }
+
+  int Height() override {
+    ReadSize();
+    return height;
+  }
+
+  [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
+
+  void Close() override { GiveBackTerminal(); }
+
+ protected:
   int ReadByte(int timeoutMs) override {
     if (start == end) {
       int waited = WaitForInput(timeoutMs);
@@ -275,20 +294,6 @@ class TerminalDevice final : public ConsoleDevice {
     }
     return buffer[start++];
   }
-
-  int Width() override {
-    ReadSize();
-    return width;
-  }
-
-  int Height() override {
-    ReadSize();
-    return height;
-  }
-
-  [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
-
-  void Close() override { GiveBackTerminal(); }
 
  private:
   static constexpr int Ready = 0;
@@ -336,7 +341,7 @@ TerminalDevice Terminal;
 
 }   // namespace
 
-void OpenTerminalConsole() {
+void OpenSystemConsole() {
   InputIsTerminal = isatty(InputFd) == 1;
   OutputIsTerminal = isatty(OutputFd) == 1;
   int notes[2];

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "game/attributes.h"
 
 // Bounds of the executable's own code, from the GNU linker.
 extern "C" const char __executable_start;   // NOLINT(bugprone-reserved-identifier): the linker's name
@@ -71,7 +72,7 @@ bool ErrorsShareTheScreen() {
 
 }   // namespace
 
-[[gnu::noinline]] void ReportOutOfMemory() {
+LUKURUUTU_NOINLINE void ReportOutOfMemory() {
   CloseConsole();   // the report must land on a terminal in its own mode
   Trace trace{};
   _Unwind_Backtrace(CollectFrame, &trace);

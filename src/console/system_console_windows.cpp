@@ -1,0 +1,200 @@
+// The console on Windows: the console window of the process, through the
+// console API rather than escape sequences, which not every console
+// understands. Text goes out in UTF-16, so that "ä" is right whatever the
+// console's code page; keys come in as key events, mapped to codes by the same
+// table as a terminal's (windows_keys.h). While the game runs, Ctrl+C is an
+// ordinary key (processed input off) and the console does not wrap at the
+// last column (the console operations do); every way out, Ctrl+Break and the
+// closing of the window among them, first discards the keys still waiting and
+// puts the modes back as they were found.
+//
+// Standard input or output redirected to a file or a pipe is a plain byte
+// stream, as on POSIX systems: keys are the bytes read, and output is UTF-8.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/console_device.h"
+#include "console/system_console.h"
+#include "console/windows_keys.h"
+
+namespace {
+
+static_assert(windows::VkUp == VK_UP && windows::VkF12 == VK_F12 && windows::VkClear == VK_CLEAR);
+static_assert(windows::ShiftPressed == SHIFT_PRESSED && windows::LeftCtrlPressed == LEFT_CTRL_PRESSED &&
+              windows::RightAltPressed == RIGHT_ALT_PRESSED);
+
+// The size of output that is no console.
+constexpr int AssumedWidth = 80;
+constexpr int AssumedHeight = 25;
+constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";   // for output that is no console, as a terminal takes it
+
+HANDLE Input = INVALID_HANDLE_VALUE;
+HANDLE Output = INVALID_HANDLE_VALUE;
+bool InputIsConsole = false;
+bool OutputIsConsole = false;
+DWORD SavedInputMode = 0;   // the modes as the game found them
+DWORD SavedOutputMode = 0;
+// Set while the game's modes are in force; the control handler runs on a
+// thread of its own, so it is taken back with one atomic exchange.
+volatile LONG ModesSet = 0;
+
+void GiveBackConsole() {
+  if (InterlockedExchange(&ModesSet, 0) == 0) return;
+  if (InputIsConsole) {
+    FlushConsoleInputBuffer(Input);   // keys typed for the game are not the shell's
+    SetConsoleMode(Input, SavedInputMode);
+  }
+  if (OutputIsConsole) SetConsoleMode(Output, SavedOutputMode);
+}
+
+void GiveBackAtExit() { GiveBackConsole(); }
+
+// Ctrl+Break, the closing of the window, logoff and shutdown: the modes back,
+// then the system's own handling, which ends the process at once.
+BOOL WINAPI OnControlEvent(DWORD) {
+  GiveBackConsole();
+  return FALSE;
+}
+
+void TakeConsole() {
+  if (InputIsConsole) {
+    DWORD mode = SavedInputMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+    SetConsoleMode(Input, mode | ENABLE_WINDOW_INPUT);   // size changes come as events
+  }
+  if (OutputIsConsole) SetConsoleMode(Output, (SavedOutputMode | ENABLE_PROCESSED_OUTPUT) & ~ENABLE_WRAP_AT_EOL_OUTPUT);
+  InterlockedExchange(&ModesSet, 1);
+}
+
+// The visible part of the screen buffer.
+SMALL_RECT Window() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Output, &info);
+  return info.srWindow;
+}
+
+class WindowsConsole final : public ByteStreamDevice {
+ public:
+  void Clear() override {
+    if (!OutputIsConsole) return WriteBytes(ClearAndHome, sizeof ClearAndHome - 1);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(Output, &info);
+    const SMALL_RECT& window = info.srWindow;
+    const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+    for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+      DWORD done = 0;
+      FillConsoleOutputCharacterW(Output, L' ', width, COORD{window.Left, row}, &done);
+      FillConsoleOutputAttribute(Output, info.wAttributes, width, COORD{window.Left, row}, &done);
+    }
+    SetConsoleCursorPosition(Output, COORD{window.Left, window.Top});
+  }
+
+  void Write(const char* text, std::size_t count) override {
+    if (!OutputIsConsole) return WriteBytes(text, count);
+    wchar_t wide[1024];   // the console writes at most 512 bytes at a time
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(count), wide, 1024);
+    DWORD written = 0;
+    if (length > 0 && !WriteConsoleW(Output, wide, static_cast<DWORD>(length), &written, nullptr))
+      std::exit(ConsoleEndedStatus);
+  }
+
+  int ReadKey() override {
+    if (!InputIsConsole) return ByteStreamDevice::ReadKey();
+    while (head == tail) {
+      INPUT_RECORD record{};
+      DWORD read = 0;
+      if (!ReadConsoleInputW(Input, &record, 1, &read)) return EndOfInput;
+      if (read == 0) continue;
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return ScreenLost;
+      if (record.EventType == KEY_EVENT) Queue(record.Event.KeyEvent);
+    }
+    return codes[head++ % QueueSize];
+  }
+
+  int Width() override {
+    if (!OutputIsConsole) return AssumedWidth;
+    SMALL_RECT window = Window();
+    return window.Right >= window.Left ? window.Right - window.Left + 1 : AssumedWidth;
+  }
+
+  int Height() override {
+    if (!OutputIsConsole) return AssumedHeight;
+    SMALL_RECT window = Window();
+    return window.Bottom >= window.Top ? window.Bottom - window.Top + 1 : AssumedHeight;
+  }
+
+  [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
+
+  void Close() override { GiveBackConsole(); }
+
+ protected:
+  // Redirected input: a file is read as it is; a pipe is waited on, since
+  // its handle cannot be, by looking into it until the time has passed.
+  int ReadByte(int timeoutMs) override {
+    if (start == end) {
+      if (timeoutMs >= 0 && GetFileType(Input) == FILE_TYPE_PIPE && !PipeHasBytesWithin(timeoutMs)) return NoByte;
+      DWORD got = 0;
+      if (!ReadFile(Input, buffer, sizeof buffer, &got, nullptr) || got == 0) return EndOfInput;
+      start = 0;
+      end = static_cast<int>(got);
+    }
+    return buffer[start++];
+  }
+
+ private:
+  static constexpr unsigned QueueSize = 64;   // codes of key events, repeats included
+
+  static bool PipeHasBytesWithin(int timeoutMs) {
+    for (DWORD begin = GetTickCount();;) {
+      DWORD waiting = 0;
+      // A broken pipe counts as ready: the read that follows finds its end.
+      if (!PeekNamedPipe(Input, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0) return true;
+      if (GetTickCount() - begin >= static_cast<DWORD>(timeoutMs)) return false;
+      Sleep(5);
+    }
+  }
+
+  static void WriteBytes(const char* bytes, std::size_t count) {
+    while (count > 0) {
+      DWORD written = 0;
+      if (!WriteFile(Output, bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0)
+        std::exit(ConsoleEndedStatus);
+      bytes += written;
+      count -= written;
+    }
+  }
+
+  // Each press of a held key counts, as the event's repeat count says; what
+  // does not fit in the queue is dropped, as a full keyboard buffer drops it.
+  void Queue(const KEY_EVENT_RECORD& event) {
+    KeyPress press{event.bKeyDown != 0, event.wVirtualKeyCode, static_cast<char16_t>(event.uChar.UnicodeChar),
+                   event.dwControlKeyState};
+    std::uint8_t pressCodes[2];
+    int count = CodesOfKeyPress(press, pressCodes);
+    for (WORD repeat = 0; repeat < event.wRepeatCount; ++repeat)
+      for (int i = 0; i < count && tail - head < QueueSize; ++i) codes[tail++ % QueueSize] = pressCodes[i];
+  }
+
+  std::uint8_t codes[QueueSize] = {};   // key codes not yet handed out
+  unsigned head = 0;                    // the next to hand out; tail - head are waiting
+  unsigned tail = 0;
+  unsigned char buffer[64] = {};   // redirected input read but not yet handed out
+  int start = 0;
+  int end = 0;
+};
+
+WindowsConsole Console;
+
+}   // namespace
+
+void OpenSystemConsole() {
+  Input = GetStdHandle(STD_INPUT_HANDLE);
+  Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  InputIsConsole = GetConsoleMode(Input, &SavedInputMode) != 0;
+  OutputIsConsole = GetConsoleMode(Output, &SavedOutputMode) != 0;
+  SetConsoleCtrlHandler(OnControlEvent, TRUE);
+  (void)std::atexit(GiveBackAtExit);   // fails only past 32 registrations
+  TakeConsole();
+  UseConsoleDevice(&Console);
+}
