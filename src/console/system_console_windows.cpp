@@ -88,6 +88,7 @@ class WindowsConsole final : public ByteStreamDevice {
       FillConsoleOutputAttribute(Output, info.wAttributes, width, COORD{window.Left, row}, &done);
     }
     SetConsoleCursorPosition(Output, COORD{window.Left, window.Top});
+    ReadSize();
   }
 
   void Write(const char* text, std::size_t count) override {
@@ -97,6 +98,7 @@ class WindowsConsole final : public ByteStreamDevice {
     DWORD written = 0;
     if (length > 0 && !WriteConsoleW(Output, wide, static_cast<DWORD>(length), &written, nullptr))
       std::exit(ConsoleEndedStatus);
+    ReadSize();
   }
 
   int ReadKey() override {
@@ -106,22 +108,26 @@ class WindowsConsole final : public ByteStreamDevice {
       DWORD read = 0;
       if (!ReadConsoleInputW(Input, &record, 1, &read)) return EndOfInput;
       if (read == 0) continue;
-      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return ScreenLost;
+      if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        ReadSize();
+        return ScreenLost;
+      }
       if (record.EventType == KEY_EVENT) Queue(record.Event.KeyEvent);
     }
     return codes[head++ % QueueSize];
   }
 
-  int Width() override {
-    if (!OutputIsConsole) return AssumedWidth;
-    SMALL_RECT window = Window();
-    return window.Right >= window.Left ? window.Right - window.Left + 1 : AssumedWidth;
-  }
+  // The size as it was after the last write: asking the console for it at
+  // every character would cost a call to the console each.
+  int Width() override { return width; }
+  int Height() override { return height; }
 
-  int Height() override {
-    if (!OutputIsConsole) return AssumedHeight;
+  // Asks the console for the window's size.
+  void ReadSize() {
+    if (!OutputIsConsole) return;
     SMALL_RECT window = Window();
-    return window.Bottom >= window.Top ? window.Bottom - window.Top + 1 : AssumedHeight;
+    width = window.Right >= window.Left ? window.Right - window.Left + 1 : AssumedWidth;
+    height = window.Bottom >= window.Top ? window.Bottom - window.Top + 1 : AssumedHeight;
   }
 
   [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
@@ -179,6 +185,8 @@ class WindowsConsole final : public ByteStreamDevice {
   std::uint8_t codes[QueueSize] = {};   // key codes not yet handed out
   unsigned head = 0;                    // the next to hand out; tail - head are waiting
   unsigned tail = 0;
+  int width = AssumedWidth;   // the window's size after the last write
+  int height = AssumedHeight;
   unsigned char buffer[64] = {};   // redirected input read but not yet handed out
   int start = 0;
   int end = 0;
@@ -196,5 +204,6 @@ void OpenSystemConsole() {
   SetConsoleCtrlHandler(OnControlEvent, TRUE);
   (void)std::atexit(GiveBackAtExit);   // fails only past 32 registrations
   TakeConsole();
+  Console.ReadSize();
   UseConsoleDevice(&Console);
 }
