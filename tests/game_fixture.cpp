@@ -1,6 +1,7 @@
 // Shared test helpers: the state reset, fixed ticks, positions from rows.
 #include "game_fixture.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <new>
 #include <sstream>
@@ -95,4 +96,27 @@ bool StateIsConsistent() {
       }
     }
   return markers == 1;
+}
+
+bool IsOutOfMemoryReport(const std::string& text, bool crOptional) {
+  std::size_t at = 0;
+  auto take = [&](const std::string& expected) {
+    if (text.compare(at, expected.size(), expected) != 0) return false;
+    at += expected.size();
+    return true;
+  };
+  auto lineEnd = [&] { return take("\r\n") || (crOptional && take("\n")); };
+  auto address = [&] {
+    for (int digit = 0; digit < 8; ++digit, ++at)
+      if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at])) || std::islower(text[at]))
+        return false;
+    return true;
+  };
+  if (!take("Runtime error 203 at $") || !address() || !lineEnd()) return false;
+  int frames = 0;
+  while (take("  $")) {
+    if (!address() || !lineEnd()) return false;
+    ++frames;
+  }
+  return frames >= 1 && frames <= 10 && lineEnd() && at == text.size();
 }

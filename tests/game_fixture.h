@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,11 @@ void LoadPosition(const Rows& rows, int computerScore = 0, int playerScore = 0, 
 // Counts of the records waiting in the two pools.
 int PooledMoveNodes();
 int PooledPlyFrames();
+
+// Whether text is the whole report of exhausted memory: "Runtime error 203
+// at $" and 8 hex digits, then one to ten lines of "  $" and 8 hex digits,
+// then an empty line, each line ended by CR LF (or, where crOptional, LF).
+bool IsOutOfMemoryReport(const std::string& text, bool crOptional = false);
 
 // Whether the invariants of the game state hold: one MarkerCell, at the
 // marker; every other cell its dealt number or EmptyCell.

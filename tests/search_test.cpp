@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "game/deal.h"
@@ -263,15 +262,13 @@ void SearchWithoutMemory() {
   ComputerMove();
 }
 
-// The whole of standard error is the report; matched with std::regex, for
-// GoogleTest's own regular expressions are simple ones on Windows, where it
-// also reads the report in text mode, CR LF as LF. (The end-to-end tests
-// check the CR LF.)
+// The whole of standard error is the report. (GoogleTest's regular
+// expressions are simple ones on Windows, where it also reads the report in
+// text mode, CR LF as LF; the end-to-end tests check the CR LF.)
 class IsTheReport : public testing::MatcherInterface<const std::string&> {
  public:
   bool MatchAndExplain(const std::string& error, testing::MatchResultListener*) const override {
-    static const std::regex report("Runtime error 203 at \\$[0-9A-F]{8}\r?\n(  \\$[0-9A-F]{8}\r?\n){2,10}\r?\n");
-    return std::regex_match(error, report);
+    return IsOutOfMemoryReport(error, true);
   }
   void DescribeTo(std::ostream* out) const override { *out << "is the report of exhausted memory"; }
 };

@@ -13,12 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/game_state.h"
+#include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "texts.h"
@@ -27,7 +27,6 @@
 namespace {
 
 const std::string Binary = ProgramUnderTest();
-const std::string ReportPattern = "Runtime error 203 at \\$[0-9A-F]{8}\r\n(  \\$[0-9A-F]{8}\r\n){1,10}\r\n";
 
 // A row of the marker's column that holds a number, as the screen shows it.
 int LegalRow(const Capture& screen) {
@@ -376,7 +375,7 @@ TEST(ExhaustedMemory, EveryAllocationThatFailsGivesTheReport) {
     }
     playedOut = 0;
     ASSERT_EQ(run.status, 203) << "allocations failing from the " << failFrom << "th: " << run.error;
-    EXPECT_TRUE(std::regex_match(run.error, std::regex(ReportPattern))) << failFrom << ": " << run.error;
+    EXPECT_TRUE(IsOutOfMemoryReport(run.error)) << failFrom << ": " << run.error;
     ++reports;
   }
   EXPECT_EQ(playedOut, 3);
