@@ -17,7 +17,10 @@ trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "section is not games"
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libc6 libstdc++6 libgcc-s1; do
-  echo "$depends" | grep -Eq "(^|, )$library \(>= [^)]+\)" || fail "no versioned dependency on $library: $depends"
+  case ", $depends" in
+    *", $library (>= "*) ;;
+    *) fail "no versioned dependency on $library: $depends" ;;
+  esac
 done
 
 # Files: exactly these, the manual page and changelog compressed.

@@ -100,8 +100,8 @@ termios MakeRawMode(termios mode) {
   return mode;
 }
 
-// Async-signal-safe: only tcgetattr, tcsetattr and write(2). TCSANOW, never
-// TCSAFLUSH: keys typed ahead must survive every change of mode.
+// Async-signal-safe: only tcgetpgrp, tcgetattr, tcsetattr, fcntl and write(2).
+// TCSANOW, never TCSAFLUSH: keys typed ahead must survive every change of mode.
 void TakeTerminal() {
   if (InputIsTerminal && Owns(InputFd) && (RawModeSet != 0 || tcgetattr(InputFd, &SavedMode) == 0)) {
     if (RawModeSet == 0) RawMode = MakeRawMode(SavedMode);
