@@ -35,10 +35,12 @@ step "soak: random games for a minute"
 ctest --test-dir build --output-on-failure -L soak
 
 step "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip"
-# A Wine prefix of its own, thrown away afterwards: the user's is never used.
+# A Wine prefix of its own, thrown away afterwards: the user's is never used,
+# and with the menu builder off nothing is written under $HOME either.
 WINEPREFIX=$(mktemp -d /tmp/lukuruutu-wine-XXXXXX)
 WINEDEBUG=-all
-export WINEPREFIX WINEDEBUG
+WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON \
   >/dev/null

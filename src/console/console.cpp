@@ -1,6 +1,7 @@
-// The six console operations over a ConsoleDevice. The terminal's own
-// auto-wrap is off while the game runs, so the wrap after the last column is
-// done here, against the device's width, the moment that column is written.
+// The six console operations over a ConsoleDevice. The device does not wrap
+// (a terminal's auto-wrap and a Windows console's wrap at the end of a line
+// are off while the game runs), so the wrap after the last column is done
+// here, against the device's width, the moment that column is written.
 // What has been written since the last clear is remembered, so that the
 // screen can be drawn again, at the window's new width, when it is lost.
 // Nothing here takes memory from the heap: the game's only allocations are
@@ -73,8 +74,8 @@ void Remember(char byte) {
   while (DrawnLines > Device->Height()) ForgetOldestLine();
 }
 
-// A text byte that is a line feed shows as "?"; so it is remembered, that it
-// be not taken for a line end.
+// A text byte that is a line feed shows as "?" and is remembered as one, so
+// that it is not taken for a line end.
 void Put(unsigned char byte) {
   Remember(byte == static_cast<unsigned char>(LineEnd) ? '?' : static_cast<char>(byte));
   Draw(byte);
