@@ -88,7 +88,7 @@ class WindowsConsole final : public ByteStreamDevice {
       FillConsoleOutputAttribute(Output, info.wAttributes, width, COORD{window.Left, row}, &done);
     }
     SetConsoleCursorPosition(Output, COORD{window.Left, window.Top});
-    ReadSize();
+    TakeSize(window);
   }
 
   void Write(const char* text, std::size_t count) override {
@@ -124,10 +124,7 @@ class WindowsConsole final : public ByteStreamDevice {
 
   // Asks the console for the window's size.
   void ReadSize() {
-    if (!OutputIsConsole) return;
-    SMALL_RECT window = Window();
-    width = window.Right >= window.Left ? window.Right - window.Left + 1 : AssumedWidth;
-    height = window.Bottom >= window.Top ? window.Bottom - window.Top + 1 : AssumedHeight;
+    if (OutputIsConsole) TakeSize(Window());
   }
 
   [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
@@ -149,6 +146,11 @@ class WindowsConsole final : public ByteStreamDevice {
   }
 
  private:
+  void TakeSize(const SMALL_RECT& window) {
+    width = window.Right >= window.Left ? window.Right - window.Left + 1 : AssumedWidth;
+    height = window.Bottom >= window.Top ? window.Bottom - window.Top + 1 : AssumedHeight;
+  }
+
   static constexpr unsigned QueueSize = 64;   // codes of key events, repeats included
 
   static bool PipeHasBytesWithin(int timeoutMs) {

@@ -1,9 +1,7 @@
-// The exhausted-memory report: "Runtime error 203 at $" and the failing code
-// address, then one "  $" line for each call-stack frame from the failing one
-// on (ten at most), then an empty line, every line ending in CR LF; exit 203.
-// Addresses are offsets from the executable's load address, the form that
-// addr2line -e lukuruutu takes. The report is made in a fixed buffer: there
-// is no memory to be had for it.
+// The exhausted-memory report on POSIX systems (its text is
+// out_of_memory_report.h's): the call stack by the unwinder, addresses as
+// offsets from the executable's load address, the form that
+// addr2line -e lukuruutu takes; then exit 203.
 #include "search/out_of_memory.h"
 
 #include <sys/stat.h>
@@ -12,10 +10,10 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "console/console.h"
 #include "game/attributes.h"
+#include "search/out_of_memory_report.h"
 
 // Bounds of the executable's own code, from the GNU linker.
 extern "C" const char __executable_start;   // NOLINT(bugprone-reserved-identifier): the linker's name
@@ -23,11 +21,8 @@ extern "C" const char etext;
 
 namespace {
 
-constexpr int ExitStatus = 203;
-constexpr int MaxFrames = 10;
-
 struct Trace {
-  std::uintptr_t addresses[MaxFrames + 1];
+  std::uintptr_t addresses[ReportedFrames + 1];
   int count;
 };
 
@@ -42,25 +37,8 @@ _Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* data) {
   auto end = reinterpret_cast<std::uintptr_t>(&etext);
   if (address < start || address >= end) return _URC_END_OF_STACK;
   trace.addresses[trace.count++] = address - start;
-  return trace.count == MaxFrames + 1 ? _URC_END_OF_STACK : _URC_NO_REASON;
+  return trace.count == ReportedFrames + 1 ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
-
-// The report, built up in place: a line end first, the 32 characters of the
-// first line, 13 of each frame's, and the empty line.
-struct Report {
-  char text[2 + 32 + MaxFrames * 13 + 2];
-  std::size_t length;
-
-  void Add(const char* piece) {
-    std::size_t count = std::strlen(piece);
-    std::memcpy(text + length, piece, count);
-    length += count;
-  }
-  void AddAddress(std::uintptr_t address) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    for (int shift = 28; shift >= 0; shift -= 4) text[length++] = Hex[(address >> shift) & 0xF];
-  }
-};
 
 // Whether standard error shows on the terminal that the game draws on.
 bool ErrorsShareTheScreen() {
@@ -76,19 +54,12 @@ LUKURUUTU_NOINLINE void ReportOutOfMemory() {
   CloseConsole();   // the report must land on a terminal in its own mode
   Trace trace{};
   _Unwind_Backtrace(CollectFrame, &trace);
-  Report report{};
-  // The report begins on a line of its own, not after "Odota. Mietin.".
-  if (!CursorAtLineStart() && ErrorsShareTheScreen()) report.Add("\r\n");
-  report.Add("Runtime error 203 at $");
-  report.AddAddress(trace.count > 1 ? trace.addresses[1] : 0);
-  report.Add("\r\n");
-  for (int frame = 1; frame < trace.count; ++frame) {
-    report.Add("  $");
-    report.AddAddress(trace.addresses[frame]);
-    report.Add("\r\n");
-  }
-  report.Add("\r\n");
+  // Frame 0 is this function. The report begins on a line of its own, not
+  // after "Odota. Mietin.".
+  const int frames = trace.count > 0 ? trace.count - 1 : 0;
+  OutOfMemoryReport report =
+      FormatOutOfMemoryReport(trace.addresses + 1, frames, !CursorAtLineStart() && ErrorsShareTheScreen());
   // Too late to do anything about a failed write.
   [[maybe_unused]] auto written = write(STDERR_FILENO, report.text, report.length);
-  std::exit(ExitStatus);
+  std::exit(OutOfMemoryStatus);
 }
