@@ -23,6 +23,7 @@
 #include "game/seams.h"
 #include "search/out_of_memory.h"
 #include "search/search_records.h"
+#include "search/search_trace.h"
 
 namespace {
 
@@ -65,14 +66,18 @@ LUKURUUTU_NOINLINE MoveNode* NewMoveNode() {
   void* memory = AllocateRecord(sizeof(MoveNode));
   if (memory == nullptr) ReportOutOfMemory();
   ++RecordsAllocated;
-  return new (memory) MoveNode{0, 0, nullptr};
+  MoveNode* node = new (memory) MoveNode{0, 0, nullptr};
+  TraceTakeNode(node);
+  return node;
 }
 
 LUKURUUTU_NOINLINE PlyFrame* NewPlyFrame() {
   void* memory = AllocateRecord(sizeof(PlyFrame));
   if (memory == nullptr) ReportOutOfMemory();
   ++RecordsAllocated;
-  return new (memory) PlyFrame{nullptr, nullptr, 0};
+  PlyFrame* frame = new (memory) PlyFrame{nullptr, nullptr, 0};
+  TraceTakeFrame(frame);
+  return frame;
 }
 
 // Both hand out a record with its link cleared; the taker sets the rest.
@@ -83,10 +88,12 @@ LUKURUUTU_ALWAYS_INLINE MoveNode* TakeMoveNode(Search& s) {
     return NewMoveNode();
   s.moveNodePool = node->next;
   node->next = nullptr;
+  TraceTakeNode(node);
   return node;
 }
 
 LUKURUUTU_ALWAYS_INLINE void ReleaseMoveNode(Search& s, MoveNode* node) {
+  TraceReleaseNode(node);
   node->next = s.moveNodePool;
   s.moveNodePool = node;
 }
@@ -97,10 +104,12 @@ LUKURUUTU_ALWAYS_INLINE PlyFrame* TakePlyFrame(Search& s) {
     return NewPlyFrame();
   s.plyFramePool = frame->parent;
   frame->parent = nullptr;
+  TraceTakeFrame(frame);
   return frame;
 }
 
 LUKURUUTU_ALWAYS_INLINE void ReleasePlyFrame(Search& s, PlyFrame* frame) {
+  TraceReleaseFrame(frame);
   frame->parent = s.plyFramePool;
   s.plyFramePool = frame;
 }
@@ -119,20 +128,25 @@ LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
   }
 }
 
+LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
+  Board.cells[offset] = value;
+  TraceBoardWrite(offset, value);
+}
+
 LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
   assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
-  Board.cells[s.markerCell] = EmptyCell;
+  SetCell(s.markerCell, EmptyCell);
   StepMarker(s, index);
-  Board.cells[s.markerCell] = MarkerCell;
+  SetCell(s.markerCell, MarkerCell);
 }
 
 // Only ever called with the marker on a cell that was a candidate, so the
 // dealt number is exactly what that cell held before the trial move.
 LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
   assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
-  Board.cells[s.markerCell] = DealtBoard.cells[s.markerCell];
+  SetCell(s.markerCell, DealtBoard.cells[s.markerCell]);
   StepMarker(s, index);
-  Board.cells[s.markerCell] = MarkerCell;
+  SetCell(s.markerCell, MarkerCell);
 }
 
 // Where this ply's side had the marker on its line before this ply's move:
@@ -166,6 +180,7 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
     // A dead end: the side of the new ply has nothing to take after head's move.
     --s.searchPly;
     head->score = static_cast<std::int16_t>(head->score * 10);
+    TraceDeadEnd(s.searchPly, head);
     return;
   }
   PlyFrame* frame = TakePlyFrame(s);
@@ -211,6 +226,7 @@ LUKURUUTU_ALWAYS_INLINE void ClosePly(Search& s) {
   s.currentFrame = finished->parent;
   ReleasePlyFrame(s, finished);
   --s.searchPly;
+  TraceClosePly(s.searchPly);
   // Then that move is folded into its own ply, and taken back.
   BackUpHead(s);
   if (s.searchPly > 1) TakeBackMarker(s, PreviousIndex(s));
