@@ -1,21 +1,32 @@
 // The computer's first move on the benchmark's eight deals (tick counts 1 to
 // 8), timed with the steady clock: one line a deal, "deal column nodes ms",
-// the fastest of as many runs as the first argument says (3 by default).
-// Plain C++, so that the Windows build, which has no Google Benchmark, is
-// timed the same way as the Linux one.
+// the fastest of as many runs as the first argument says (3 by default); a
+// second argument times that deal alone. Plain C++, so that the Windows
+// build, which has no Google Benchmark, is timed the same way as the Linux
+// one. With --leaves DEAL it prints instead how many candidates that deal's
+// first move scores at the deepest ply, as the yardstick counts them.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/game_state.h"
 #include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "yardstick.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--leaves") == 0) {
+    DealFirstMove(static_cast<std::uint32_t>(std::atoi(argv[2])));
+    std::printf("%llu\n", static_cast<unsigned long long>(Yardstick(Board, MarkerRow, MarkerCol, 0).leaves));
+    return 0;
+  }
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const std::uint32_t first = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 1;
+  const std::uint32_t last = argc > 2 ? first : 8;
   TestConsole console(80, 25);
-  for (std::uint32_t deal = 1; deal <= 8; ++deal) {
+  for (std::uint32_t deal = first; deal <= last; ++deal) {
     double fastest = 1e300;
     for (int run = 0; run < runs; ++run) {
       DealFirstMove(deal);

@@ -8,7 +8,7 @@ namespace {
 struct Position {
   CellValue cells[81];
   int row, column, maxPly;
-  std::uint64_t candidates;
+  std::uint64_t candidates, leaves;
 };
 
 int Cell(int row, int column) { return (row - 1) * 9 + (column - 1); }
@@ -24,6 +24,7 @@ int Value(Position& p, int ply, int score) {
     if (taken == EmptyCell || taken == MarkerCell) continue;
     any = true;
     ++p.candidates;
+    if (ply + 1 == p.maxPly) ++p.leaves;
     int fromRow = p.row, fromColumn = p.column;
     p.cells[Cell(fromRow, fromColumn)] = EmptyCell;
     p.cells[Cell(row, column)] = MarkerCell;
@@ -53,8 +54,8 @@ YardstickMove Yardstick(const Grid& board, int row, int column, int score, int m
     if (cell != EmptyCell && cell != MarkerCell) choices[count++] = index;
   }
   p.candidates = static_cast<std::uint64_t>(count);
-  if (count == 0) return {0, 0};
-  if (count == 1) return {choices[0], 1};
+  if (count == 0) return {0, 0, 0};
+  if (count == 1) return {choices[0], 1, 0};
   int bestColumn = 0, best = -32767;
   for (int i = 0; i < count; ++i) {
     int index = choices[i];
@@ -71,5 +72,5 @@ YardstickMove Yardstick(const Grid& board, int row, int column, int score, int m
       bestColumn = index;
     }
   }
-  return {bestColumn, p.candidates};
+  return {bestColumn, p.candidates, p.leaves};
 }

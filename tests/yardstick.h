@@ -10,6 +10,7 @@
 struct YardstickMove {
   int column;                 // the column to take, 0 when the row holds no number
   std::uint64_t candidates;   // candidate moves generated at plies 2 to maxPly
+  std::uint64_t leaves;       // those of them at maxPly, scored and never explored
 };
 
 // The move for the computer to make with the marker at (row, column) and the
