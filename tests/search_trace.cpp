@@ -53,7 +53,7 @@ std::uint32_t Word(int value) { return static_cast<std::uint32_t>(value); }
 }   // namespace
 
 void StartSearchTrace() {
-  Trace = {0, 0};
+  Trace = {0, 0, 0};
   for (int slot = 0; slot < Slots; ++slot) Seen[slot] = nullptr;
   Named = 0;
 }
@@ -76,4 +76,7 @@ void TraceBoardWrite(int offset, CellValue value) { Record(BoardWrite, Word(offs
 
 void TraceClosePly(int ply) { Record(ClosePly, Word(ply)); }
 
-void TraceDeadEnd(int ply, const MoveNode* head) { Record(DeadEnd, Word(ply), NameOf(head), Word(head->score)); }
+void TraceDeadEnd(int ply, const MoveNode* head) {
+  ++Trace.deadEnds;
+  Record(DeadEnd, Word(ply), NameOf(head), Word(head->score));
+}

@@ -5,12 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 struct SearchTrace {
   std::uint64_t events;
   std::uint64_t hash;
+  std::uint64_t deadEnds;   // of the events, the dead ends
   bool operator==(const SearchTrace&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& out, const SearchTrace& trace) {
+  return out << trace.events << " events, hash 0x" << std::hex << trace.hash << std::dec << ", " << trace.deadEnds
+             << " dead ends";
+}
 
 // Starts a new trace: no events, and no record named yet.
 void StartSearchTrace();

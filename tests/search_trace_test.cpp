@@ -1,10 +1,15 @@
 // The search's trace signature: every record taken and released, every
 // write to Board, every ply closed and every dead end of a first move,
 // counted and hashed. Counts alone would miss a reordering; the hash does
-// not. Pinned for the benchmark's eight deals.
+// not. Pinned for the benchmark's eight deals, and compared between the
+// search's two paths, the one dispatched on the ply and the one that reads it
+// at run time, on sparse positions full of dead ends.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
 #include "search_trace.h"
@@ -14,7 +19,10 @@ namespace {
 class SearchTraceTest : public testing::Test {
  protected:
   SearchTraceTest() { ResetGameState(); }
-  ~SearchTraceTest() override { ResetGameState(); }
+  ~SearchTraceTest() override {
+    ResetGameState();
+    SearchAtAnyPly = false;
+  }
   TestConsole device{80, 25};
 };
 
@@ -33,23 +41,59 @@ TEST_P(PinnedFirstMove, TracesTheSameEvents) {
   ComputerMove();
   EXPECT_EQ(MarkerCol, pinned.column);
   SearchTrace trace = CurrentSearchTrace();
-  EXPECT_EQ(trace.events, pinned.trace.events);
-  EXPECT_EQ(trace.hash, pinned.trace.hash) << std::hex << "0x" << trace.hash;
+  EXPECT_EQ(trace, pinned.trace);
 }
 
 // Every full first move has the same shape, so the same number of events;
 // the hash tells the deals, and any reordering within one, apart.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Deals, PinnedFirstMove, testing::Values(
-    PinnedMove{1, 4, {398'090'001, 0x65A53CFBB4DD9E30}},
-    PinnedMove{2, 1, {398'090'001, 0x7981A600F8C8C2CB}},
-    PinnedMove{3, 8, {398'090'001, 0xA37F65D286CD021A}},
-    PinnedMove{4, 2, {398'090'001, 0xE90185AA71210B2A}},
-    PinnedMove{5, 3, {398'090'001, 0x68AD03EB053D3792}},
-    PinnedMove{6, 4, {398'090'001, 0xA7ACC56C485ED1B1}},
-    PinnedMove{7, 7, {398'090'001, 0x3B9272C67D4E1E12}},
-    PinnedMove{8, 9, {398'090'001, 0x0D6C61E610E3BC54}}),
+    PinnedMove{1, 4, {398'090'001, 0x65A53CFBB4DD9E30, 0}},
+    PinnedMove{2, 1, {398'090'001, 0x7981A600F8C8C2CB, 0}},
+    PinnedMove{3, 8, {398'090'001, 0xA37F65D286CD021A, 0}},
+    PinnedMove{4, 2, {398'090'001, 0xE90185AA71210B2A, 0}},
+    PinnedMove{5, 3, {398'090'001, 0x68AD03EB053D3792, 0}},
+    PinnedMove{6, 4, {398'090'001, 0xA7ACC56C485ED1B1, 0}},
+    PinnedMove{7, 7, {398'090'001, 0x3B9272C67D4E1E12, 0}},
+    PinnedMove{8, 9, {398'090'001, 0x0D6C61E610E3BC54, 0}}),
     [](const testing::TestParamInfo<PinnedMove>& info) { return "Deal" + std::to_string(info.param.deal); });
 // clang-format on
+
+// The same moves through both paths: the traces must match event for event.
+// Deals thinned at random keep from a fifth to over half of their numbers,
+// so that lines run dry at every ply and dead ends abound.
+TEST_F(SearchTraceTest, BothPathsTraceTheSameOnSparsePositions) {
+  std::mt19937 random(19);
+  std::uint64_t deadEnds = 0;
+  for (int position = 0; position < 300; ++position) {
+    DealFirstMove(2000 + static_cast<std::uint32_t>(position));
+    const unsigned keep = 20 + random() % 36;   // percent
+    for (CellValue& cell : Board.cells)
+      if (cell != MarkerCell && random() % 100 >= keep) cell = EmptyCell;
+    const Grid board = Board, dealt = DealtBoard;
+    const std::uint8_t row = MarkerRow, column = MarkerCol;
+    SearchTrace traces[2];
+    int columns[2];
+    for (int path = 0; path < 2; ++path) {
+      ResetGameState();
+      Board = board;
+      DealtBoard = dealt;
+      MarkerRow = row;
+      MarkerCol = column;
+      MaxSearchPly = 10;
+      ComputerToMove = true;
+      SearchAtAnyPly = path == 1;
+      StartSearchTrace();
+      ComputerMove();
+      traces[path] = CurrentSearchTrace();
+      columns[path] = MarkerCol;
+    }
+    ASSERT_EQ(columns[0], columns[1]) << "position " << position;
+    ASSERT_EQ(traces[0], traces[1]) << "position " << position;
+    deadEnds += traces[0].deadEnds;
+  }
+
+  EXPECT_GT(deadEnds, 50'000u);
+}
 
 }   // namespace

@@ -22,3 +22,7 @@ extern void* (*AllocateRecord)(std::size_t size);
 // by the last search: the counts that the tests and the benchmark check.
 extern std::uint32_t RecordsAllocated;
 extern std::uint64_t MoveNodesTaken;
+
+// Makes the search run its steps with the ply read at run time, as it does
+// at depths other than ten, so that tests can hold the two paths side by side.
+extern bool SearchAtAnyPly;

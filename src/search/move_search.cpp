@@ -10,10 +10,16 @@
 // compiler keeps it in registers, which program-wide variables (reachable
 // through any pointer of the same type) could never be. The record is loaded
 // from the game state when the search starts and stored back before the move.
+//
+// Each step operation takes the ply it is called at as a template argument,
+// or AnyPly to read it from the record. At the usual depth of ten the loop
+// dispatches on the ply, so that in each step the side, the line, the leaf
+// test and where PreviousIndex finds its index are constants; other depths
+// run the same steps with the ply read at run time.
 #include "search/move_search.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -36,13 +42,31 @@ void* AllocateFromHeap(std::size_t size) { return std::malloc(size); }
 void* (*AllocateRecord)(std::size_t size) = AllocateFromHeap;
 std::uint32_t RecordsAllocated;
 std::uint64_t MoveNodesTaken;
+bool SearchAtAnyPly;
 
 namespace {
+
+// The search checks the marker on every trial move only in the project's own
+// debug and sanitizer builds. Plain assert would follow NDEBUG instead, and a
+// packager's build that leaves NDEBUG unset would carry the check in the game.
+#ifdef LUKURUUTU_CHECKS
+[[noreturn]] LUKURUUTU_NOINLINE void SearchCheckFailed(const char* condition, int line) {
+  std::fprintf(stderr, "move_search.cpp:%d: search check failed: %s\n", line, condition);
+  std::abort();
+}
+#define SEARCH_CHECK(condition) ((condition) ? (void)0 : SearchCheckFailed(#condition, __LINE__))
+#else
+#define SEARCH_CHECK(condition) ((void)0)
+#endif
 
 constexpr char WaitingText[] = "Odota. Mietin.";
 
 constexpr std::int16_t LowestBest = -32767;   // a computer ply's best before its first candidate
 constexpr std::int16_t HighestBest = 32767;   // a player ply's best before its first candidate
+
+constexpr int AnyPly = 0;        // a step's ply, read from the record at run time
+constexpr int DeepestPly = 10;   // the depth that the ply-dispatched loop is written for
+constexpr int CyclePly = DeepestPly - 1;
 
 struct Search {
   // Working copies of the game state, stored back by StoreGameState.
@@ -59,7 +83,34 @@ struct Search {
   std::uint8_t rootColumn;     // the marker's column when the search began
   std::uint8_t chosenColumn;   // the column chosen so far
   std::uint64_t nodesTaken;    // MoveNodes taken from the pool
+  // PreviousIndex of the two deepest plies, read once as each cycle of the
+  // last ply above them begins (see LeafCycle).
+  int previousAtCycle;
+  int previousAtLeaf;
 };
+
+// The ply of a step: its template argument, or the record's for AnyPly.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE int PlyOf(const Search& s) {
+  if constexpr (Ply == AnyPly) {
+    return s.searchPly;
+  } else {
+    SEARCH_CHECK(s.searchPly == Ply);
+    return Ply;
+  }
+}
+
+// The ply one up or one down from a step's own, still AnyPly if it was.
+template <int Ply>
+constexpr int Deeper = Ply == AnyPly ? AnyPly : Ply + 1;
+template <int Ply>
+constexpr int Shallower = Ply == AnyPly ? AnyPly : Ply - 1;
+
+// The depth limit: the ply-dispatched loop runs only at DeepestPly.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE int MaxPlyOf(const Search& s) {
+  return Ply == AnyPly ? s.maxSearchPly : DeepestPly;
+}
 
 // The rare path of the pools: a record from dynamic memory.
 LUKURUUTU_NOINLINE MoveNode* NewMoveNode() {
@@ -115,11 +166,15 @@ LUKURUUTU_ALWAYS_INLINE void ReleasePlyFrame(Search& s, PlyFrame* frame) {
 }
 
 // Even plies are the computer's: it moves along the marker's row.
-LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) { return (s.searchPly & 1) == 0; }
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) {
+  return (PlyOf<Ply>(s) & 1) == 0;
+}
 
 // Moves the marker along the current ply's line to index.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
-  if (IsComputerPly(s)) {
+  if (IsComputerPly<Ply>(s)) {
     s.markerCell += index - s.markerCol;
     s.markerCol = index;
   } else {
@@ -133,39 +188,59 @@ LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
   TraceBoardWrite(offset, value);
 }
 
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
-  assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
   SetCell(s.markerCell, EmptyCell);
-  StepMarker(s, index);
+  StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
 }
 
 // Only ever called with the marker on a cell that was a candidate, so the
 // dealt number is exactly what that cell held before the trial move.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
-  assert(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
   SetCell(s.markerCell, DealtBoard.cells[s.markerCell]);
-  StepMarker(s, index);
+  StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
 }
 
 // Where this ply's side had the marker on its line before this ply's move:
-// the index its side chose two plies earlier on the current path.
+// the index its side chose two plies earlier on the current path. The two
+// deepest plies find it where LeafCycle put it.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE int PreviousIndex(const Search& s) {
-  if (s.searchPly == 2) return s.rootColumn;
-  return s.currentFrame->parent->parent->candidates->index;
+  const int ply = PlyOf<Ply>(s);
+  if (ply == 2) return s.rootColumn;
+  const int previous = s.currentFrame->parent->parent->candidates->index;
+  if constexpr (Ply == DeepestPly) {
+    SEARCH_CHECK(s.previousAtLeaf == previous);
+    return s.previousAtLeaf;
+  } else if constexpr (Ply == CyclePly) {
+    SEARCH_CHECK(s.previousAtCycle == previous);
+    return s.previousAtCycle;
+  } else {
+    return previous;
+  }
 }
 
-// Generates the candidates along line (stride 1: a row, BoardSize: a column),
-// each scoring the move before it plus (computer) or minus (player) its cell.
-// ExpandPly calls it with constants, so that each side gets code of its own.
+// ExpandPly, steps 2 to 4 (see ExpandPly), along line (stride 1: a row,
+// BoardSize: a column), each candidate scoring the move before it plus
+// (computer) or minus (player) its cell. Called with constants, so that each
+// side gets code of its own; Ply is the new ply.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int stride, int sign) {
   MoveNode* head = s.currentFrame->candidates;
   const int score = head->score;
-  // The list is built through a pointer to a local head, never to s.openList: s
-  // must not have its address taken, or it could not live in registers.
+  // 2. A MoveNode for each cell of the line that holds a number, in index
+  // order. The list is built through a pointer to a local head, never to
+  // s.openList: s must not have its address taken, or it could not live in
+  // registers. Unrolled whatever the optimisation level, so that at -O2 too
+  // the nine tests and their cell offsets are constants.
   MoveNode* first = nullptr;
   MoveNode** tail = &first;
+#pragma GCC unroll 9
   for (int index = 1; index <= BoardSize; ++index) {
     const CellValue value = line[(index - 1) * stride];
     if (!IsNumber(value)) continue;
@@ -177,77 +252,168 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   }
   s.openList = first;
   if (s.openList == nullptr) {
-    // A dead end: the side of the new ply has nothing to take after head's move.
+    // 3. A dead end: the side of the new ply has nothing to take after head's
+    // move, which counts ten-fold.
     --s.searchPly;
     head->score = static_cast<std::int16_t>(head->score * 10);
     TraceDeadEnd(s.searchPly, head);
     return;
   }
+  // 4. The new ply's frame, and the trial move onto its first candidate.
   PlyFrame* frame = TakePlyFrame(s);
   frame->parent = s.currentFrame;
   frame->candidates = s.openList;
   frame->best = sign > 0 ? LowestBest : HighestBest;
-  PlaceMarker(s, s.openList->index);
+  PlaceMarker<Ply>(s, s.openList->index);
   s.currentFrame = frame;
 }
 
+// Generates the next ply's candidates and makes the trial move onto the
+// first, or scores a dead end. 1. Down one ply; the rest in ExpandLine.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void ExpandPly(Search& s) {
+  static_cast<void>(PlyOf<Ply>(s));   // checks the ply
   ++s.searchPly;
-  if (IsComputerPly(s))
-    ExpandLine(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
+  constexpr int New = Deeper<Ply>;
+  if (IsComputerPly<New>(s))
+    ExpandLine<New>(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
   else
-    ExpandLine(s, &Board.cells[s.markerCell - (s.markerRow - 1) * BoardSize], BoardSize, -1);
+    ExpandLine<New>(s, &Board.cells[s.markerCell - (s.markerRow - 1) * BoardSize], BoardSize, -1);
 }
 
-// The comparison for the chosen column is strict: of equal values the earlier
-// index stays, so the column is the lowest of greatest value. The best values
-// are a plain max and min, which the compiler makes branch-free: which
-// candidate is best is the least predictable thing in the search.
+// Folds the head of the current ply's candidates into the ply's best and
+// releases it. The comparison for the chosen column is strict: of equal
+// values the earlier index stays, so the column is the lowest of greatest
+// value. The best values are a plain max and min, which the compiler makes
+// branch-free: which candidate is best is the least predictable thing in the
+// search.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
   PlyFrame* frame = s.currentFrame;
+  // 1. The head's score.
   MoveNode* head = frame->candidates;
   const std::int16_t score = head->score;
-  if (IsComputerPly(s)) {
-    if (s.searchPly == 2 && frame->best < score) s.chosenColumn = head->index;
+  // 2. Into best, and at ply 2 into the chosen column.
+  if (IsComputerPly<Ply>(s)) {
+    if (PlyOf<Ply>(s) == 2 && frame->best < score) s.chosenColumn = head->index;
     frame->best = std::max(frame->best, score);
   } else {
     frame->best = std::min(frame->best, score);
   }
+  // 3. Unlinked, and back to its pool.
   frame->candidates = head->next;
   ReleaseMoveNode(s, head);
 }
 
+// Ends the current ply and hands its result to the ply above.
+template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void ClosePly(Search& s) {
-  if (s.searchPly <= 1) return;
+  if (PlyOf<Ply>(s) <= 1) return;
   PlyFrame* finished = s.currentFrame;
-  // The finished ply's value becomes the value of the move that led to it.
+  // 1. The finished ply's value becomes the value of the move that led to it.
   finished->parent->candidates->score = finished->best;
-  // Up one ply, and the finished frame back to its pool.
+  // 2. Up one frame, and the finished one back to its pool.
   s.currentFrame = finished->parent;
   ReleasePlyFrame(s, finished);
+  // 3. Up one ply.
   --s.searchPly;
   TraceClosePly(s.searchPly);
-  // Then that move is folded into its own ply, and taken back.
-  BackUpHead(s);
-  if (s.searchPly > 1) TakeBackMarker(s, PreviousIndex(s));
+  constexpr int Up = Shallower<Ply>;
+  // 4. That move is folded into its own ply, 5. and taken back.
+  BackUpHead<Up>(s);
+  if (PlyOf<Up>(s) > 1) TakeBackMarker<Up>(s, PreviousIndex<Up>(s));
 }
 
-LUKURUUTU_ALWAYS_INLINE void AdvanceSearch(Search& s) {
-  if (s.searchPly == s.maxSearchPly) {
-    // Leaves are valued by their plain score; the marker stands on the first.
-    while (s.currentFrame->candidates != nullptr) BackUpHead(s);
-    TakeBackMarker(s, PreviousIndex(s));
-    ClosePly(s);
-  } else if (s.currentFrame->candidates == nullptr) {
-    while (s.currentFrame->candidates == nullptr && s.searchPly > 1) ClosePly(s);
-  } else {
-    // A dead end, already valued ten-fold by ExpandPly.
-    BackUpHead(s);
-    TakeBackMarker(s, PreviousIndex(s));
-  }
-  // The trial move onto this ply's next candidate.
+// 4. of AdvanceSearch: the trial move onto this ply's next candidate.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE void PlaceNextCandidate(Search& s) {
   s.openList = s.currentFrame->candidates;
-  if (s.searchPly > 1 && s.openList != nullptr) PlaceMarker(s, s.openList->index);
+  if (PlyOf<Ply>(s) > 1 && s.openList != nullptr) PlaceMarker<Ply>(s, s.openList->index);
+}
+
+// The step taken each time the descent stops: at the deepest ply, after a
+// ply's last candidate, or at a dead end.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE void AdvanceSearch(Search& s) {
+  if (PlyOf<Ply>(s) == MaxPlyOf<Ply>(s)) {
+    // 1. Leaves are valued by their plain score; the marker stands on the
+    // first, and goes back before the ply is closed.
+    while (s.currentFrame->candidates != nullptr) BackUpHead<Ply>(s);
+    TakeBackMarker<Ply>(s, PreviousIndex<Ply>(s));
+    ClosePly<Ply>(s);
+    PlaceNextCandidate<Shallower<Ply>>(s);
+  } else if (s.currentFrame->candidates == nullptr) {
+    // 2. Every candidate of this ply is backed up: close it, and every ply
+    // above whose candidates are backed up too.
+    ClosePly<Ply>(s);
+    while (s.currentFrame->candidates == nullptr && s.searchPly > 1) ClosePly<AnyPly>(s);
+    PlaceNextCandidate<AnyPly>(s);
+  } else {
+    // 3. A dead end, already valued ten-fold by ExpandPly.
+    BackUpHead<Ply>(s);
+    TakeBackMarker<Ply>(s, PreviousIndex<Ply>(s));
+    PlaceNextCandidate<Ply>(s);
+  }
+}
+
+// Step 6 of ComputerMove at any depth, the ply read at run time.
+LUKURUUTU_ALWAYS_INLINE void SearchAnyDepth(Search& s) {
+  while (s.searchPly > 1) {
+    while (s.openList != nullptr && s.searchPly < s.maxSearchPly) ExpandPly<AnyPly>(s);
+    AdvanceSearch<AnyPly>(s);
+  }
+}
+
+// The cycle of ply 9, from its first trial move to its last candidate backed
+// up: the same passes of step 6 as SearchAnyDepth makes, as a loop of their
+// own. Each pass expands ply 10 from the marker's cell on ply 9 (1: the
+// descent) and advances (2), at ply 10 after its leaves, or at ply 9 after a
+// dead end; either way the marker then stands on the next candidate of ply 9
+// while there is one, and the descent, which at ply 9 always expands, comes
+// round again. The cycle ends as the descent would stop: ply 9's candidates
+// all backed up, OpenList empty. Nothing in it touches the frames above ply
+// 9, so the heads of plies 7 and 8 stay as the cycle found them, and with
+// them PreviousIndex of plies 9 and 10: both are read once, here.
+LUKURUUTU_ALWAYS_INLINE void LeafCycle(Search& s) {
+  s.previousAtCycle = s.currentFrame->parent->parent->candidates->index;
+  s.previousAtLeaf = s.currentFrame->parent->candidates->index;
+  do {
+    ExpandPly<CyclePly>(s);
+    if (s.openList != nullptr)
+      AdvanceSearch<DeepestPly>(s);
+    else
+      AdvanceSearch<CyclePly>(s);
+  } while (s.openList != nullptr);
+}
+
+// Step 6 of ComputerMove at a depth of ten, dispatched on the ply so that
+// each step is made for its own; ply 9 runs its whole cycle at once.
+LUKURUUTU_ALWAYS_INLINE void SearchDepthTen(Search& s) {
+  while (s.searchPly > 1) {
+    while (s.openList != nullptr && s.searchPly < DeepestPly) {
+      switch (s.searchPly) {
+        case 2: ExpandPly<2>(s); break;
+        case 3: ExpandPly<3>(s); break;
+        case 4: ExpandPly<4>(s); break;
+        case 5: ExpandPly<5>(s); break;
+        case 6: ExpandPly<6>(s); break;
+        case 7: ExpandPly<7>(s); break;
+        case 8: ExpandPly<8>(s); break;
+        default: LeafCycle(s); break;
+      }
+    }
+    // Ply 10 is closed within LeafCycle, so the descent stops above it.
+    switch (s.searchPly) {
+      case 2: AdvanceSearch<2>(s); break;
+      case 3: AdvanceSearch<3>(s); break;
+      case 4: AdvanceSearch<4>(s); break;
+      case 5: AdvanceSearch<5>(s); break;
+      case 6: AdvanceSearch<6>(s); break;
+      case 7: AdvanceSearch<7>(s); break;
+      case 8: AdvanceSearch<8>(s); break;
+      default: AdvanceSearch<CyclePly>(s); break;
+    }
+  }
 }
 
 void StoreGameState(const Search& s) {
@@ -262,10 +428,10 @@ void StoreGameState(const Search& s) {
 }   // namespace
 
 void ComputerMove() {
-  // The message is on the screen before the search begins.
+  // 1. The message is on the screen before the search begins.
   WriteText(WaitingText, 0);
 
-  // The root: the position the player's move has reached.
+  // 2. The root: the position the player's move has reached.
   Search s{};
   s.searchPly = 1;
   s.maxSearchPly = MaxSearchPly;
@@ -283,11 +449,11 @@ void ComputerMove() {
   rootFrame->best = HighestBest;
   s.currentFrame = rootFrame;
 
-  // The computer's candidates, and the trial move onto the first.
-  ExpandPly(s);
+  // 3. The computer's candidates, and the trial move onto the first.
+  ExpandPly<1>(s);
 
   if (s.openList == nullptr) {
-    // Nothing to take in the marker's row: the game is over.
+    // 4. Nothing to take in the marker's row: the game is over.
     ReleaseMoveNode(s, rootNode);
     ReleasePlyFrame(s, rootFrame);
     StoreGameState(s);
@@ -295,25 +461,25 @@ void ComputerMove() {
     return;
   }
   if (s.openList->next == nullptr) {
-    // A single candidate is taken without valuing it.
+    // 5. A single candidate is taken without valuing it.
     s.chosenColumn = s.openList->index;
     ReleaseMoveNode(s, s.openList);
     ReleasePlyFrame(s, s.currentFrame);
     ReleaseMoveNode(s, rootNode);
     ReleasePlyFrame(s, rootFrame);
   } else {
-    // Descend as far as the depth limit allows, then advance; the last
+    // 6. Descend as far as the depth limit allows, then advance; the last
     // advance closes ply 2 and leaves the board as it was at the root.
-    while (s.searchPly > 1) {
-      while (s.openList != nullptr && s.searchPly < s.maxSearchPly) ExpandPly(s);
-      AdvanceSearch(s);
-    }
+    if (s.maxSearchPly == DeepestPly && !SearchAtAnyPly)
+      SearchDepthTen(s);
+    else
+      SearchAnyDepth(s);
     ReleasePlyFrame(s, rootFrame);
   }
 
-  // The move itself, made as at a computer ply.
+  // 7. The move itself, made as at a computer ply.
   s.searchPly = 0;
-  PlaceMarker(s, s.chosenColumn);
+  PlaceMarker<AnyPly>(s, s.chosenColumn);
   StoreGameState(s);
   ComputerScore = static_cast<std::int16_t>(ComputerScore + DealtBoard(MarkerRow, MarkerCol));
   ComputerToMove = false;
