@@ -201,20 +201,42 @@ TEST_P(CommandLine, AnswersBeforeTheGameStarts) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), given.status);
   std::string output = WithoutCarriageReturns(scratch.Read("output"));
-  if (given.name == std::string("Help")) output = output.substr(0, output.find('\n') + 1);
+  if (given.arguments.starts_with("--help")) output = output.substr(0, output.find('\n') + 1);
   EXPECT_EQ(output, given.output);
   EXPECT_EQ(WithoutCarriageReturns(scratch.Read("error")), given.error);
 }
 
 const std::string Refusal = "; the game takes none (try lukuruutu --help)\n";
 
+// The help names the platform's own key that ends the game at once, where the
+// rest is told, and where to report a bug.
+TEST(CommandLineHelp, FitsThePlatform) {
+  Scratch scratch;
+  ASSERT_EQ(std::system(("timeout 20 " + Binary + " --help > " + scratch.File("output")).c_str()), 0);
+  std::string help = WithoutCarriageReturns(scratch.Read("output"));
+  if (UnderWine()) {
+    EXPECT_NE(help.find("Ctrl+Break"), std::string::npos) << help;
+    EXPECT_NE(help.find("README.txt"), std::string::npos) << help;
+    EXPECT_EQ(help.find("Ctrl+\\"), std::string::npos) << help;
+    EXPECT_EQ(help.find("man lukuruutu"), std::string::npos) << help;
+  } else {
+    EXPECT_NE(help.find("Ctrl+\\"), std::string::npos) << help;
+    EXPECT_NE(help.find("man lukuruutu"), std::string::npos) << help;
+  }
+  const std::string lastLine = help.substr(help.rfind('\n', help.size() - 2) + 1);
+  EXPECT_EQ(lastLine.rfind("Report bugs at ", 0), 0u) << lastLine;
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, CommandLine, testing::Values(
     Arguments{"Help", "--help", 0, "Usage: lukuruutu [--help | --version]\n", ""},
-    Arguments{"Version", "--version", 0, "lukuruutu " LUKURUUTU_VERSION "\n", ""},
+    Arguments{"HelpAndMore", "--help now", 0, "Usage: lukuruutu [--help | --version]\n", ""},
+    Arguments{"HelpAndVersion", "--help --version", 0, "Usage: lukuruutu [--help | --version]\n", ""},
+    Arguments{"Version", "--version", 0, "lukuruutu " LUKURUUTU_VERSION "\nCopyright (c) 2026 the lukuruutu authors\n"
+              "MIT licence: free to use, copy, change and share, with no warranty.\n", ""},
+    Arguments{"VersionAndMore", "--version now", 2, "", "lukuruutu: unknown argument 'now'" + Refusal},
     Arguments{"Unknown", "--bogus", 2, "", "lukuruutu: unknown argument '--bogus'" + Refusal},
     Arguments{"Plain", "game", 2, "", "lukuruutu: unknown argument 'game'" + Refusal},
-    Arguments{"HelpAndMore", "--help now", 2, "", "lukuruutu: unknown argument 'now'" + Refusal},
     Arguments{"ControlCharacters", "\"$(printf 'x\\033[2Jy')\"", 2, "", "lukuruutu: unknown argument 'x?[2Jy'" + Refusal}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 // clang-format on

@@ -10,6 +10,14 @@ namespace {
 constexpr int UsageErrorStatus = 2;
 constexpr int OutputLostStatus = 2;   // as when the terminal goes away under the game
 
+#ifdef _WIN32
+#define LUKURUUTU_END_KEY "  Ctrl+Break end the game at once (so does closing the window)\n"
+#define LUKURUUTU_MORE "More, and what the game's Finnish texts mean: README.txt beside lukuruutu.exe\n"
+#else
+#define LUKURUUTU_END_KEY "  Ctrl+\\     end the game at once\n"
+#define LUKURUUTU_MORE "More, and what the game's Finnish texts mean: man lukuruutu\n"
+#endif
+
 constexpr char HelpText[] =
     "Usage: lukuruutu [--help | --version]\n"
     "\n"
@@ -21,14 +29,17 @@ constexpr char HelpText[] =
     "\n"
     "Keys:\n"
     "  1-9        take the number in that row of the marker's column\n"
-    "  Escape     quit: the game ends right after your next legal move\n"
-    "  Ctrl+\\     end the game at once\n"
+    "  Escape     quit: the game ends right after your next legal move\n" LUKURUUTU_END_KEY
     "  any other  a hint; after a result, any key deals the next game\n"
     "\n"
     "Exit status: 0 after Escape and a legal move, 2 when the input ends or the\n"
     "terminal goes away (or for a wrong argument), 203 when memory runs out.\n"
-    "\n"
-    "The manual: man lukuruutu\n";
+    "\n" LUKURUUTU_MORE "Report bugs at " LUKURUUTU_HOMEPAGE "\n";
+
+constexpr char VersionText[] = "lukuruutu " LUKURUUTU_VERSION
+                               "\n"
+                               "Copyright (c) 2026 the lukuruutu authors\n"
+                               "MIT licence: free to use, copy, change and share, with no warranty.\n";
 
 // An argument is echoed back with its control characters made harmless, so
 // that a stray escape sequence cannot act on the terminal.
@@ -47,9 +58,10 @@ int Answer(const char* text) {
 
 int AnswerArguments(int argc, char** argv) {
   std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") return Answer(HelpText);
-  if (argc == 2 && first == "--version") return Answer("lukuruutu " LUKURUUTU_VERSION "\n");
-  std::string_view wrong = first == "--help" || first == "--version" ? std::string_view(argv[2]) : first;
+  // Help first: whatever follows it, the user asked how the program is used.
+  if (first == "--help") return Answer(HelpText);
+  if (argc == 2 && first == "--version") return Answer(VersionText);
+  std::string_view wrong = first == "--version" ? std::string_view(argv[2]) : first;
   // Nothing better to do should standard error be gone too.
   (void)std::fprintf(stderr, "lukuruutu: unknown argument '%s'; the game takes none (try lukuruutu --help)\n",
                      Printable(wrong).c_str());

@@ -4,6 +4,6 @@
 #pragma once
 
 // Answers the arguments argv[1..argc-1] (at least one) on standard output or
-// standard error; returns the exit status: 0 for --help and --version, 2 for
-// anything else.
+// standard error; returns the exit status: 0 for --help (whatever follows it)
+// and --version, 2 for anything else.
 int AnswerArguments(int argc, char** argv);
