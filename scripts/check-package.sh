@@ -1,17 +1,25 @@
 #!/bin/sh
 # Checks the Debian package made from the build in $1 without installing it:
-# its fields and files, lintian where lintian is installed, and the program
-# and manual page extracted into a temporary folder, the game played from
-# there in tmux. Changes nothing on the system.
+# that packing twice gives the same bytes, its fields and files, lintian
+# where lintian is installed, and the program, manual page and README
+# extracted into a temporary folder, the game played from there in tmux.
+# Changes nothing on the system.
 set -eu
 build=$1
 fail() { echo "package: $*" >&2; exit 1; }
 
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lukuruutu-package-XXXXXX")
+server="$scratch/tmux"
+trap 'tmux -S "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+# Packed twice, a second apart: the file dates come from the last commit, not
+# the clock, so the two must be the same to the byte.
 (cd "$build" && cpack -G DEB >/dev/null)
 package=$(ls "$build"/lukuruutu_*.deb)
-scratch=$(mktemp -d /tmp/lukuruutu-package-XXXXXX)
-server="lukuruutu-package-$$"
-trap 'tmux -L "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+cp "$package" "$scratch/first.deb"
+sleep 1
+(cd "$build" && cpack -G DEB >/dev/null)
+cmp -s "$package" "$scratch/first.deb" || fail "two packings of the same build differ"
 
 # Fields: the dependencies come from the binary (shlibdeps), versioned.
 [ "$(dpkg-deb -f "$package" Section)" = games ] || fail "section is not games"
@@ -25,8 +33,10 @@ done
 
 # Files: exactly these, the manual page and changelog compressed.
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort > "$scratch/files"
-printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/changelog.gz ./usr/share/doc/lukuruutu/copyright \
-  ./usr/share/man/man6/lukuruutu.6.gz | sort | diff -u - "$scratch/files" || fail "unexpected files"
+printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/README.md.gz ./usr/share/doc/lukuruutu/changelog.gz \
+  ./usr/share/doc/lukuruutu/copyright ./usr/share/man/man6/lukuruutu.6.gz | sort | diff -u - "$scratch/files" ||
+  fail "unexpected files"
+[ -n "$(dpkg-deb -f "$package" Homepage)" ] || fail "no Homepage field"
 
 root="$scratch/root"
 dpkg-deb -x "$package" "$root"
@@ -34,6 +44,13 @@ program="$root/usr/games/lukuruutu"
 readelf -S "$program" | grep -q '\.symtab' && fail "the program is not stripped"
 readelf -d "$program" | grep -q 'BIND_NOW' || fail "the program is not linked with -z now"
 gzip -t "$root/usr/share/doc/lukuruutu/changelog.gz"
+# The changelog is signed by the package's maintainer.
+maintainer=$(dpkg-deb -f "$package" Maintainer)
+zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | grep -qF -- " -- $maintainer  " ||
+  fail "the changelog is not signed by $maintainer"
+# The README, with its table of what the game's texts mean.
+zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | grep -qF "| Odota. Mietin. | Wait. I am thinking. |" ||
+  fail "the README's translation table is not in the package"
 grep -q 'MIT\|Expat' "$root/usr/share/doc/lukuruutu/copyright" || fail "no licence in the copyright file"
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/lukuruutu.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
@@ -48,18 +65,19 @@ else
   echo "package: lintian is not installed; not run"
 fi
 
-[ "$("$program" --version)" = "lukuruutu $(dpkg-deb -f "$package" Version)" ] || fail "--version does not say the package's version"
+[ "$("$program" --version | head -n 1)" = "lukuruutu $(dpkg-deb -f "$package" Version)" ] ||
+  fail "--version does not say the package's version"
 
 # The extracted game in a terminal: its screen, then Escape and a legal move.
-tmux -L "$server" -f /dev/null new-session -d -s game -x 82 -y 30 \
+tmux -S "$server" -f /dev/null new-session -d -s game -x 82 -y 30 \
   "'$program'; echo \$? > '$scratch/status'; sleep 60"
 shown=""
 for _ in $(seq 100); do
-  if tmux -L "$server" capture-pane -p -t game | grep -q "^Koneen pisteet: 0 Pelaajan pisteet: 0"; then shown=yes; break; fi
+  if tmux -S "$server" capture-pane -p -t game | grep -q "^Koneen pisteet: 0 Pelaajan pisteet: 0"; then shown=yes; break; fi
   sleep 0.1
 done
-tmux -L "$server" send-keys -t game Escape
-tmux -L "$server" send-keys -t game -l 123456789
+tmux -S "$server" send-keys -t game Escape
+tmux -S "$server" send-keys -t game -l 123456789
 for _ in $(seq 100); do [ -s "$scratch/status" ] && break; sleep 0.1; done
 [ "$shown" = yes ] || fail "the packaged game showed no screen"
 [ "$(cat "$scratch/status" 2>/dev/null)" = 0 ] || fail "the packaged game did not end with status 0"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fuzzes the key decoder for $1 seconds (default 45) in a clang build with
 # its assertions on. A crash fails the run: the crashing input is printed and
-# kept in a folder under /tmp, never in the work tree. The seed corpus is
+# kept in a folder under TMPDIR (or /tmp), never in the work tree. The seed corpus is
 # replayed first, so that a seed that crashes fails too.
 set -eu
 cd "$(dirname "$0")/.."
@@ -11,7 +11,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DLUKURUUTU_FUZZ=ON -DLUKURUUTU_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target key_decoder_fuzz >/dev/null
 
-findings=$(mktemp -d /tmp/lukuruutu-fuzz-XXXXXX)
+findings=$(mktemp -d "${TMPDIR:-/tmp}/lukuruutu-fuzz-XXXXXX")
 corpus="$findings/corpus"
 mkdir "$corpus"
 fuzzer=build-fuzz/fuzz/key_decoder_fuzz

@@ -20,7 +20,6 @@ need addr2line binutils
 need /usr/include/gtest/gtest.h libgtest-dev
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
 need clang++ clang
-need /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a libclang-rt-14-dev
 need valgrind valgrind
 need clang-format clang-format
 need clang-tidy clang-tidy
@@ -35,13 +34,31 @@ need /usr/src/googletest/CMakeLists.txt googletest
 need wine wine
 need /usr/lib/wine/wine64 wine64
 
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" -ne 0 ]; then
-  echo "The tests need packages this machine lacks. Install them (as root) with:" >&2
-  echo "  apt-get install -y --no-install-recommends$missing" >&2
-  exit 1
+need dpkg-buildflags dpkg-dev
+need callgrind_annotate valgrind
+
+install() {
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The tests need packages this machine lacks. Install them (as root) with:" >&2
+    echo "  apt-get install -y --no-install-recommends$missing" >&2
+    exit 1
+  fi
+  echo "installing:$missing"
+  [ -n "${updated-}" ] || apt-get update -qq
+  updated=yes
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  missing=""
+}
+install
+
+# libFuzzer's runtime comes in a package named for clang's major version.
+probe=$(mktemp -d)
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/fuzz.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/fuzz.cpp" -o "$probe/fuzz" 2>/dev/null; then
+  major=$(clang++ -dumpversion | cut -d. -f1)
+  missing=" libclang-rt-$major-dev"
 fi
-echo "installing:$missing"
-apt-get update -qq
-# shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+rm -rf "$probe"
+install

@@ -1,81 +1,179 @@
 #!/bin/sh
-# Builds lukuruutu and runs every test and check: the README's build-and-play
-# command with no test libraries, the tests in the optimised build and under
-# AddressSanitizer with UndefinedBehaviorSanitizer, the soak, the Windows
-# build under Wine (its tests, the game end to end, its speed, its zip), the
-# key decoder's fuzz target, a scripted game under valgrind, formatting,
-# clang-tidy, the manual page and the Debian package. CI runs exactly this.
-# Any failing step fails the whole run; nothing outside the work tree's
-# ignored build folders is changed, except packages installed when run as root.
+# Builds lukuruutu and runs every test and check, one named step after
+# another; CI runs exactly this. With step names it runs those alone, each
+# building what it needs; --list names them. Any failing step fails the run.
+#
+# Nothing outside the work tree's ignored build folders is changed, except
+# packages installed when run as root: temporary files, tmux's sockets and
+# Wine's prefix live in a scratch folder of the run's own (build-scratch/),
+# HOME points there too, and it is removed after a passing run. The last step
+# checks that the run added or changed no file outside the build folders.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-test-tools.sh
+
+steps="play unit sanitizers soak windows fuzz valgrind format tidy manual flags package instructions"
+describe() {
+  case $1 in
+    play) echo "the build-and-play command, with nothing but a compiler and CMake" ;;
+    unit) echo "optimised build and tests, the search's trace among them" ;;
+    sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
+    soak) echo "random games for a minute" ;;
+    windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
+    fuzz) echo "fuzzing the key decoder" ;;
+    valgrind) echo "a scripted game under valgrind" ;;
+    format) echo "clang-format on every source file" ;;
+    tidy) echo "clang-tidy on every source file, the Windows ones with the MinGW build's commands" ;;
+    manual) echo "the manual page" ;;
+    flags) echo "the game built with Debian's dpkg-buildflags, fortify levels 2 and 3, without a warning" ;;
+    package) echo "the Debian package, packed twice to the same bytes" ;;
+    instructions) echo "the search's instructions per leaf in the Release, -O2 and Debian-flags builds" ;;
+    *) return 1 ;;
+  esac
+}
+
+if [ "${1-}" = --list ]; then
+  for step in $steps; do printf '%-13s %s\n' "$step" "$(describe "$step")"; done
+  exit 0
+fi
+chosen=${*:-$steps}
+for step in $chosen; do describe "$step" >/dev/null || { echo "no step '$step'; try $0 --list" >&2; exit 2; }; done
 
 jobs=$(nproc)
-step() { printf '\n==== %s\n' "$*"; }
 
-step "the build-and-play command, with nothing but a compiler and CMake"
-cmake -S . -B build-play -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-cmake --build build-play -j "$jobs"
-printf '\033123456789' | build-play/lukuruutu >/dev/null
+# The work tree as the run found it: every file outside .git and the build
+# folders, with its checksum.
+tree_files() { find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print | sort | xargs -r cksum; }
+before=$(tree_files)
 
-step "optimised build and tests"
-cmake -S . -B build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j 2 -LE soak
+scratch="$PWD/build-scratch"
+rm -rf "$scratch"
+mkdir -p "$scratch/home"
+export TMPDIR="$scratch" TMUX_TMPDIR="$scratch" HOME="$scratch/home"
+unset TMUX
 
-step "sanitizer build and tests"
-# Assertions stay on here: no NDEBUG.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
-  -DLUKURUUTU_SANITIZE=ON -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j 2 -LE soak
+scripts/install-test-tools.sh
 
-step "soak: random games for a minute"
-ctest --test-dir build --output-on-failure -L soak
+# Source files from the tree itself, so that a copy without git works too.
+sources() { find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort; }
 
-step "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip"
-# A Wine prefix of its own, thrown away afterwards: the user's is never used,
-# and with the menu builder off nothing is written under $HOME either.
-WINEPREFIX=$(mktemp -d /tmp/lukuruutu-wine-XXXXXX)
+configure_build() {   # configure_build FOLDER CMAKE-ARGUMENTS...: configures once, builds every time
+  folder=$1
+  shift
+  [ -f "$folder/CMakeCache.txt" ] || cmake -S . -B "$folder" "$@" >/dev/null
+  cmake --build "$folder" -j "$jobs"
+}
+build_optimised() { configure_build build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON; }
+build_windows() {
+  configure_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON
+}
+
+# Wine gets a prefix of its own in the scratch folder; with the menu builder
+# off it writes nothing under HOME either.
+WINEPREFIX="$scratch/wine"
 WINEDEBUG=-all
 WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON \
-  >/dev/null
-cmake --build build-windows -j "$jobs"
-ctest --test-dir build-windows --output-on-failure
-# The end-to-end tests that do not rest on POSIX terminal modes or signals:
-# Wine's console keeps those to itself, and the key-event table covers them.
-LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" build/tests/lukuruutu_terminal_tests --gtest_brief=1 \
-  --gtest_filter='Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine.*'
-scripts/compare-first-move.sh build build-windows
-(cd build-windows && cpack >/dev/null)
-cmake -E tar tf build-windows/lukuruutu-*-windows-x86_64.zip | sort | tr '\n' ' ' > build-windows/zip-contents
-[ "$(cat build-windows/zip-contents)" = "LICENSE.txt README.txt lukuruutu.exe " ] ||
-  { echo "the zip holds: $(cat build-windows/zip-contents)"; exit 1; }
-wineserver -k 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
 
-step "fuzzing the key decoder"
-scripts/fuzz.sh 45
+step_play() {
+  cmake -S . -B build-play -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+  cmake --build build-play -j "$jobs"
+  printf '\033123456789' | build-play/lukuruutu >/dev/null
+}
 
-step "a scripted game under valgrind"
-printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
-  --errors-for-leak-kinds=definite,indirect,possible build/lukuruutu >/dev/null
+step_unit() {
+  build_optimised
+  ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
+}
 
-step "formatting and clang-tidy"
-clang-format --dry-run -Werror $(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp')
-clang-tidy -p build --quiet $(git ls-files 'src/*.cpp' ':!src/*_windows.cpp')
+step_sanitizers() {
+  # The search's checks and the asserts stay on here: no NDEBUG.
+  configure_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+    -DLUKURUUTU_SANITIZE=ON -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON
+  ctest --test-dir build-asan --output-on-failure -j 2 -LE soak
+}
 
-step "manual page"
-mandoc -T lint -W warning man/lukuruutu.6
+step_soak() {
+  build_optimised
+  ctest --test-dir build --output-on-failure -L soak
+}
 
-step "Debian package"
-scripts/check-package.sh build
+step_windows() {
+  build_optimised
+  build_windows
+  ctest --test-dir build-windows --output-on-failure
+  # The end-to-end tests that do not rest on POSIX terminal modes or signals:
+  # Wine's console keeps those to itself, and the key-event table covers them.
+  LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" build/tests/lukuruutu_terminal_tests --gtest_brief=1 \
+    --gtest_filter='Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine*'
+  scripts/compare-first-move.sh build build-windows
+  scripts/check-zip.sh build-windows
+  wineserver -k 2>/dev/null || true
+}
 
-step "the work tree holds nothing the tests left behind"
-left=$(git status --porcelain --untracked-files=all)
-[ -z "$left" ] || { echo "left in the work tree:"; echo "$left"; exit 1; }
+step_fuzz() { scripts/fuzz.sh 45; }
 
-step "all tests and checks passed"
+step_valgrind() {
+  build_optimised
+  printf '1234\033123456789' | valgrind -q --error-exitcode=9 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect,possible build/lukuruutu >/dev/null
+}
+
+step_format() {
+  # shellcheck disable=SC2046
+  clang-format --dry-run -Werror $(sources)
+}
+
+step_tidy() {
+  build_optimised
+  build_windows
+  # shellcheck disable=SC2046
+  clang-tidy -p build --quiet $(sources | grep '^src/.*\.cpp$' | grep -v '_windows\.cpp$')
+  # The Windows files, as the MinGW build compiles them: with MinGW's C++
+  # library and system headers, but clang's own built-in ones, not GCC's.
+  mingw_headers=""
+  for folder in $(x86_64-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
+    sed -n '/search starts here:/,/End of search list/p' | grep '^ ' | grep -v -e 'mingw32/[^/]*/include$' -e '/include-fixed$'); do
+    mingw_headers="$mingw_headers --extra-arg=-isystem$folder"
+  done
+  # shellcheck disable=SC2046,SC2086
+  clang-tidy -p build-windows --quiet --extra-arg=--target=x86_64-w64-mingw32 $mingw_headers \
+    $(sources | grep '^src/.*_windows\.cpp$')
+}
+
+step_manual() { mandoc -T lint -W warning man/lukuruutu.6; }
+
+step_flags() {
+  for level in 2 3; do
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS | sed "s/_FORTIFY_SOURCE=2/_FORTIFY_SOURCE=$level/")" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" cmake -S . -B "build-flags-$level" -DCMAKE_BUILD_TYPE=None \
+      -DLUKURUUTU_TESTS=OFF -DLUKURUUTU_WERROR=ON >/dev/null
+    cmake --build "build-flags-$level" -j "$jobs" --target lukuruutu
+    grep -q -- "-D_FORTIFY_SOURCE=$level" "build-flags-$level/compile_commands.json" ||
+      { echo "the packager's fortify level $level was not used"; return 1; }
+  done
+}
+
+step_package() {
+  build_optimised
+  scripts/check-package.sh build
+}
+
+step_instructions() { scripts/search-instructions.sh; }
+
+started=$(date +%s)
+for step in $chosen; do
+  printf '\n==== %s: %s\n' "$step" "$(describe "$step")"
+  begun=$(date +%s)
+  "step_$step"
+  printf '==== %s: %d s\n' "$step" $(($(date +%s) - begun))
+done
+
+if [ "$(tree_files)" != "$before" ]; then
+  echo "the run added or changed files in the work tree:"
+  printf '%s\n' "$before" > "$scratch/before"
+  tree_files | diff "$scratch/before" - || true
+  exit 1
+fi
+rm -rf "$scratch"
+printf '\n==== all passed (%s) in %d s\n' "$chosen" $(($(date +%s) - started))

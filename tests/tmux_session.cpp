@@ -25,6 +25,14 @@ std::string Quote(const std::string& text) {
 // Separates the pane's text from the cursor line in one capture.
 constexpr char CursorMark[] = "@@cursor ";
 
+// A new folder under TMPDIR (or /tmp), for this process alone.
+std::string NewFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lukuruutu-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
 }   // namespace
 
 std::string ProgramUnderTest() {
@@ -61,18 +69,23 @@ bool ScoreLineShown(const Capture& screen) {
 
 bool TmuxAvailable() { return PipeSignalReset && Shell("command -v tmux >/dev/null 2>&1 && echo yes") == "yes\n"; }
 
+// The server's socket lies in a folder of the session's own, which goes with
+// it: tmux leaves a socket behind after kill-server.
 TmuxSession::TmuxSession(const std::string& command, int width, int height) {
-  static int sessions = 0;
-  server = "lukuruutu-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
+  folder = NewFolder();
+  socket = folder + "/tmux";
   Tmux("-f /dev/null new-session -d -s game -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
        Quote("exec sh -c " + Quote(command)));
   Tmux("set-option -g remain-on-exit on");
 }
 
-TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  Shell("rm -rf " + Quote(folder));
+}
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
-  return Shell("tmux -L " + server + " " + arguments + " 2>/dev/null");
+  return Shell("tmux -S " + Quote(socket) + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::SendKeys(const std::string& names) { Tmux("send-keys -t game " + names); }
@@ -128,11 +141,7 @@ std::optional<Capture> TmuxSession::WaitFor(const std::function<bool(const Captu
   return satisfied;
 }
 
-Scratch::Scratch() {
-  char pattern[] = "/tmp/lukuruutu-test-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  path = pattern;
-}
+Scratch::Scratch() : path(NewFolder()) {}
 
 Scratch::~Scratch() { Shell("rm -rf " + Quote(path)); }
 

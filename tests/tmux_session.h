@@ -66,7 +66,8 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments);
 
  private:
-  std::string server;   // the -L socket name
+  std::string folder;   // the session's own, holding the server's socket
+  std::string socket;   // the server's socket, for tmux -S
 };
 
 // A test of the program in tmux; skipped where there is no tmux.

@@ -81,7 +81,8 @@ class WindowsConsole final : public ByteStreamDevice {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(Output, &info);
     const SMALL_RECT& window = info.srWindow;
-    const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+    const int columns = window.Right - window.Left + 1;
+    const auto width = static_cast<DWORD>(columns);
     for (SHORT row = window.Top; row <= window.Bottom; ++row) {
       DWORD done = 0;
       FillConsoleOutputCharacterW(Output, L' ', width, COORD{window.Left, row}, &done);

@@ -1,0 +1,35 @@
+#!/bin/sh
+# Packs the Windows zip from the MinGW build in $1 and checks it: one folder
+# lukuruutu-VERSION/ holding the program, README.txt and LICENSE.txt; the
+# text files with CR LF line ends and the README with its table of the
+# game's texts; the program stripped, with its version resource and icon;
+# and packing twice gives the same bytes.
+set -eu
+build=$1
+fail() { echo "zip: $*" >&2; exit 1; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lukuruutu-zip-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+(cd "$build" && cpack >/dev/null)
+zip=$(cd "$build" && pwd)/$(cd "$build" && ls lukuruutu-*-windows-x86_64.zip)
+cp "$zip" "$scratch/first.zip"
+sleep 1
+(cd "$build" && cpack >/dev/null)
+cmp -s "$zip" "$scratch/first.zip" || fail "two packings of the same build differ"
+
+version=$(basename "$zip" -windows-x86_64.zip)
+(cd "$scratch" && cmake -E tar xf "$zip")
+contents=$(cd "$scratch" && find "$version" -type f | sort | tr '\n' ' ')
+[ "$contents" = "$version/LICENSE.txt $version/README.txt $version/lukuruutu.exe " ] ||
+  fail "the zip holds: $contents"
+folder="$scratch/$version"
+for text in README.txt LICENSE.txt; do
+  lines=$(wc -l < "$folder/$text")
+  [ "$(grep -c "$(printf '\r')\$" "$folder/$text")" -eq "$lines" ] || fail "$text has lines not ended by CR LF"
+done
+grep -qF "Odota. Mietin." "$folder/README.txt" || fail "README.txt does not translate the game's texts"
+headers=$(x86_64-w64-mingw32-objdump -h "$folder/lukuruutu.exe")
+echo "$headers" | grep -q '\.debug_' && fail "lukuruutu.exe is not stripped"
+echo "$headers" | grep -q '\.rsrc' || fail "lukuruutu.exe has no resources"
+strings -el "$folder/lukuruutu.exe" | grep -qx "${version#lukuruutu-}" || fail "lukuruutu.exe has no version resource"
+echo "zip: one folder, CR LF texts with the translations, a stripped program with its version, the same bytes twice"
