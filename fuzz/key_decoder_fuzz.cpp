@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "console/key_decoder.h"
 
 namespace {

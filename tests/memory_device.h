@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
+#include "console/byte_stream_device.h"
 
 // Thrown by InputEnded: a test's keys have run out.
 struct InputExhausted {};

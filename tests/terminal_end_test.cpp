@@ -265,6 +265,9 @@ TEST_F(InShell, StoppedGameEndsOnKillPercent) {
   ASSERT_TRUE(RunGame());
   Shell("kill -TSTP " + Pid());
   ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  // bash sends the CONT only to a job it knows is stopped: it learns that
+  // on its own time, and says so when asked.
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
   ASSERT_TRUE(Run("kill %1"));
   EXPECT_TRUE(Eventually([&] { return !GameRunning(); }, std::chrono::seconds(3))) << "the game is still there";
   if (GameRunning()) Shell("kill -KILL " + Pid());

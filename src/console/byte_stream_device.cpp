@@ -1,6 +1,11 @@
 // Key codes from a byte stream: the key decoder fed byte by byte, and given
-// up waiting for the rest of a sequence after a while.
-#include "console/console_device.h"
+// up waiting for the rest of a sequence after a while; and the block reading
+// under it.
+#include "console/byte_stream_device.h"
+
+#include <cstdlib>
+
+#include "console/console.h"
 
 namespace {
 
@@ -24,4 +29,18 @@ int ByteStreamDevice::ReadKey() {
       return EndOfInput;
   }
   return decoder.TakeKey();
+}
+
+void ByteStreamDevice::InputEnded() { std::exit(ConsoleEndedStatus); }
+
+int BlockReadingDevice::ReadByte(int timeoutMs) {
+  if (start == end) {
+    int waited = WaitForInput(timeoutMs);
+    if (waited != Ready) return waited;
+    int got = ReadAvailable(buffer, sizeof buffer);
+    if (got <= 0) return EndOfInput;
+    start = 0;
+    end = got;
+  }
+  return buffer[start++];
 }

@@ -6,10 +6,16 @@
 // screen can be drawn again, at the window's new width, when it is lost.
 // Nothing here takes memory from the heap: the game's only allocations are
 // the search's records.
+//
+// A platform console may draw the screen again from a signal handler
+// (RedrawIfIdle): every operation that changes what is remembered or where
+// the cursor is marks itself busy while it runs, and the handler draws only
+// when none is.
 #include "console/console.h"
 
 #include <cassert>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 
 #include "console/console_device.h"
@@ -21,17 +27,29 @@ ConsoleDevice* Device = nullptr;   // where output goes and keys come from
 int Column = 0;                    // the cursor's column, 0 = the first
 
 // The bytes of the operation in progress, sent when full and at its end.
-char Unsent[512];
+char Unsent[ConsoleDevice::LargestWrite];
 std::size_t UnsentLength = 0;
 
 // What has been drawn since the last clear, as Windows-1252 characters and
 // LineEnd for each EndLine, newest last. Only the newest lines are kept: a
 // line takes at least one row at any width, so no more lines than the window
-// has rows can be on the screen.
+// has rows can be on the screen; and no more than RedrawMemory bytes, enough
+// for every cell of a window of 250,000 (1000 rows of 250).
 constexpr char LineEnd = '\n';
-char Drawn[16384];
+char Drawn[RedrawMemory];
 std::size_t DrawnLength = 0;
 int DrawnLines = 0;   // LineEnds in Drawn
+
+// Whether no operation is under way: zero until a device is in use.
+volatile std::sig_atomic_t Idle = 0;
+
+class Busy {
+ public:
+  Busy() { Idle = 0; }
+  ~Busy() { Idle = 1; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+};
 
 void Send() {
   if (UnsentLength > 0) Device->Write(Unsent, UnsentLength);
@@ -102,14 +120,24 @@ void Redraw() {
 }   // namespace
 
 void UseConsoleDevice(ConsoleDevice* device) {
+  Idle = 0;
   Device = device;
   Column = 0;
   UnsentLength = 0;
   DrawnLength = 0;
   DrawnLines = 0;
+  Idle = device != nullptr ? 1 : 0;
+}
+
+bool RedrawIfIdle() {
+  if (Idle == 0) return false;
+  Busy busy;
+  Redraw();
+  return true;
 }
 
 void ClearScreen() {
+  Busy busy;
   Device->Clear();
   Column = 0;
   DrawnLength = 0;
@@ -117,6 +145,7 @@ void ClearScreen() {
 }
 
 void WriteText(std::string_view text, int width) {
+  Busy busy;
   assert(text.size() <= 255);
   PutBlanks(width - static_cast<int>(text.size()));
   for (char byte : text) Put(static_cast<unsigned char>(byte));
@@ -130,12 +159,14 @@ void WriteNumber(int value, int width) {
 }
 
 void WriteChar(char character, int width) {
+  Busy busy;
   PutBlanks(width - 1);
   Put(static_cast<unsigned char>(character));
   Send();
 }
 
 void EndLine() {
+  Busy busy;
   Remember(LineEnd);
   NewRow();
   Send();
@@ -145,10 +176,12 @@ std::uint8_t GetKey() {
   for (;;) {
     int code = Device->ReadKey();
     if (code >= 0) return static_cast<std::uint8_t>(code);
-    if (code == ConsoleDevice::ScreenLost)
+    if (code == ConsoleDevice::ScreenLost) {
+      Busy busy;
       Redraw();
-    else
+    } else {
       Device->InputEnded();
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // Texts are Windows-1252 byte strings of at most 255 characters (0xE4 is "ä").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,9 +21,9 @@ void EndLine();
 // gives 0, and the next call returns its second code (Up is 0, then 72).
 std::uint8_t GetKey();
 
-// Key codes that the game and the console both name.
-constexpr std::uint8_t EscapeKey = 27;
-constexpr std::uint8_t BackspaceKey = 8;
+// The most that is remembered of what was drawn since the last clear, to
+// draw the screen again when it is lost (a resize, a continue after a stop).
+constexpr std::size_t RedrawMemory = 256 * 1024;
 
 // Whether the cursor stands at the start of a line (a report to the same
 // screen must otherwise begin with a line end of its own).

@@ -5,8 +5,6 @@
 
 #include <cstddef>
 
-#include "console/key_decoder.h"
-
 class ConsoleDevice {
  public:
   // ReadKey: input has ended, and every key before the end has been read.
@@ -19,8 +17,12 @@ class ConsoleDevice {
 
   // Clears the window and puts the cursor in its top-left corner.
   virtual void Clear() = 0;
+  // The most bytes the console hands to one Write.
+  static constexpr std::size_t LargestWrite = 512;
+
   // Writes UTF-8 text at the cursor, rows ended by CR LF; the console has
-  // done the wrapping. It is on the screen on return.
+  // done the wrapping. At most LargestWrite bytes, and never a UTF-8
+  // character cut in two. It is on the screen on return.
   virtual void Write(const char* text, std::size_t count) = 0;
   // Waits, with no time limit, for the next key code 0..255 (a key without a
   // character gives 0, and the next call its second code), or EndOfInput or
@@ -35,24 +37,13 @@ class ConsoleDevice {
   virtual void Close() {}
 };
 
-// A device whose keys arrive as the bytes a terminal sends: escape sequences
-// and UTF-8, decoded into key codes here.
-class ByteStreamDevice : public ConsoleDevice {
- public:
-  int ReadKey() override;
-
- protected:
-  static constexpr int NoByte = -1;   // ReadByte: the wait ran out
-
-  // The next input byte 0..255, or NoByte when timeoutMs (unless negative)
-  // passed first, or EndOfInput, or ScreenLost.
-  virtual int ReadByte(int timeoutMs) = 0;
-
- private:
-  KeyDecoder decoder;   // holds a key's second code between calls
-};
-
 // Routes the console operations to device, with the cursor at column 1 and
 // an empty screen; nullptr leaves the console with no device. The device
 // must outlive its use.
 void UseConsoleDevice(ConsoleDevice* device);
+
+// Draws the screen again at once, as after ScreenLost, if no console
+// operation is under way, and says whether it did: for a platform console
+// that learns of a lost screen in a signal handler, while the game may be
+// busy elsewhere (the computer's search).
+bool RedrawIfIdle();

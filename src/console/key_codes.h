@@ -21,6 +21,10 @@ enum Modifier : unsigned { ShiftHeld = 1, AltHeld = 2, CtrlHeld = 4 };
 // and Ctrl over Shift, where the PC has no code for the combination.
 std::uint8_t SecondCode(Key key, unsigned modifiers);
 
+// Codes of keys with a character that the game and the decoders name.
+constexpr std::uint8_t EscapeKey = 27;
+constexpr std::uint8_t BackspaceKey = 8;
+
 // Second codes of keys outside the table.
 constexpr std::uint8_t NulCode = 3;         // NUL: Ctrl+Space, Ctrl+2
 constexpr std::uint8_t ShiftTabCode = 15;   // Shift+Tab

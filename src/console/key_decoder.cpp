@@ -6,7 +6,6 @@
 
 #include <cassert>
 
-#include "console/console.h"
 #include "console/key_codes.h"
 #include "console/windows1252.h"
 

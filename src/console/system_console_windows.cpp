@@ -12,10 +12,11 @@
 // stream, as on POSIX systems: keys are the bytes read, and output is UTF-8.
 #include <windows.h>
 
+#include <cassert>
 #include <cstdlib>
 
+#include "console/byte_stream_device.h"
 #include "console/console.h"
-#include "console/console_device.h"
 #include "console/system_console.h"
 #include "console/windows_keys.h"
 
@@ -74,7 +75,7 @@ SMALL_RECT Window() {
   return info.srWindow;
 }
 
-class WindowsConsole final : public ByteStreamDevice {
+class WindowsConsole final : public BlockReadingDevice {
  public:
   void Clear() override {
     if (!OutputIsConsole) return WriteBytes(ClearAndHome, sizeof ClearAndHome - 1);
@@ -94,8 +95,10 @@ class WindowsConsole final : public ByteStreamDevice {
 
   void Write(const char* text, std::size_t count) override {
     if (!OutputIsConsole) return WriteBytes(text, count);
-    wchar_t wide[1024];   // the console writes at most 512 bytes at a time
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(count), wide, 1024);
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+    assert(count <= LargestWrite);
+    wchar_t wide[LargestWrite];
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(count), wide, static_cast<int>(LargestWrite));
     DWORD written = 0;
     if (length > 0 && !WriteConsoleW(Output, wide, static_cast<DWORD>(length), &written, nullptr))
       std::exit(ConsoleEndedStatus);
@@ -128,22 +131,20 @@ class WindowsConsole final : public ByteStreamDevice {
     if (OutputIsConsole) TakeSize(Window());
   }
 
-  [[noreturn]] void InputEnded() override { std::exit(ConsoleEndedStatus); }
-
   void Close() override { GiveBackConsole(); }
 
  protected:
   // Redirected input: a file is read as it is; a pipe is waited on, since
   // its handle cannot be, by looking into it until the time has passed.
-  int ReadByte(int timeoutMs) override {
-    if (start == end) {
-      if (timeoutMs >= 0 && GetFileType(Input) == FILE_TYPE_PIPE && !PipeHasBytesWithin(timeoutMs)) return NoByte;
-      DWORD got = 0;
-      if (!ReadFile(Input, buffer, sizeof buffer, &got, nullptr) || got == 0) return EndOfInput;
-      start = 0;
-      end = static_cast<int>(got);
-    }
-    return buffer[start++];
+  int WaitForInput(int timeoutMs) override {
+    if (timeoutMs < 0 || GetFileType(Input) != FILE_TYPE_PIPE) return Ready;
+    return PipeHasBytesWithin(timeoutMs) ? Ready : NoByte;
+  }
+
+  int ReadAvailable(unsigned char* into, std::size_t size) override {
+    DWORD got = 0;
+    if (!ReadFile(Input, into, static_cast<DWORD>(size), &got, nullptr)) return 0;
+    return static_cast<int>(got);
   }
 
  private:
@@ -154,11 +155,17 @@ class WindowsConsole final : public ByteStreamDevice {
 
   static constexpr unsigned QueueSize = 64;   // codes of key events, repeats included
 
+  // A broken pipe counts as ready: the read that follows finds its end. A
+  // pipe that cannot be looked into (Wine's, on a Unix pipe) is waited on for
+  // the whole time and then taken as empty, so that the wait stays bounded.
   static bool PipeHasBytesWithin(int timeoutMs) {
     for (DWORD begin = GetTickCount();;) {
       DWORD waiting = 0;
-      // A broken pipe counts as ready: the read that follows finds its end.
-      if (!PeekNamedPipe(Input, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0) return true;
+      if (PeekNamedPipe(Input, nullptr, 0, nullptr, &waiting, nullptr)) {
+        if (waiting > 0) return true;
+      } else if (GetLastError() == ERROR_BROKEN_PIPE) {
+        return true;
+      }
       if (GetTickCount() - begin >= static_cast<DWORD>(timeoutMs)) return false;
       Sleep(5);
     }
@@ -190,9 +197,6 @@ class WindowsConsole final : public ByteStreamDevice {
   unsigned tail = 0;
   int width = AssumedWidth;   // the window's size after the last write
   int height = AssumedHeight;
-  unsigned char buffer[64] = {};   // redirected input read but not yet handed out
-  int start = 0;
-  int end = 0;
 };
 
 WindowsConsole Console;

@@ -2,7 +2,6 @@
 // are found by their virtual-key code, characters by their Unicode value.
 #include "console/windows_keys.h"
 
-#include "console/console.h"
 #include "console/key_codes.h"
 #include "console/windows1252.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "game/game_state.h"
 
 namespace {

@@ -1,0 +1,446 @@
+// The terminal's state, and everything that may run in a signal handler.
+// While the game runs the terminal is raw (no echo, no line editing, no flow
+// control, Ctrl+C and Ctrl+Z plain keys) and its auto-wrap is off. Every way
+// out gives the terminal back as it was found: the keys still waiting on it
+// are discarded (so that the shell does not run them), the mode and
+// auto-wrap are restored, and only then does the process end. That holds for
+// the normal end, exit(), end of input, every signal that ends the process
+// and every signal that stops it.
+//
+// Job control: the terminal is taken only while the game is in the
+// foreground process group, and its mode is saved each time it is taken;
+// touching it from the background would stop the game (SIGTTOU) and would
+// save a mode that belongs to the shell's line editor.
+//
+// The rule that makes the handlers safe: the terminal's state is changed
+// only by TakeTerminal and GiveBackTerminal, and never by two of them at
+// once. The main line calls them with every signal blocked; the handlers
+// that call them run with every signal blocked (their sa_mask is full), and
+// the stop handler blocks everything again before it touches the state.
+//
+// | variable                  | written by                          | read by              | why that is safe |
+// |---------------------------|-------------------------------------|----------------------|------------------------------|
+// | InputIsTerminal,          | StartTerminal, before any handler   | all                  | never written again | |
+// OutputIsTerminal          | is installed                        |                      | | | HandlerOutput |
+// StartTerminal, likewise             | WriteWithoutWaiting  | never written again          | | SavedMode, RawMode |
+// TakeTerminal                        | GiveBackTerminal     | the rule above               | | RawModeSet,
+// AutoWrapIsOff | TakeTerminal: set before the change;| both                 | the rule above; sig_atomic_t | | |
+// GiveBackTerminal: cleared after it  |                      |                              | | GivenUp |
+// GiveUpTerminal, signals blocked     | the handlers         | set once, never cleared      | | Stopped | StopOnSignal
+// sets it; ResumeOnSignal| ResumeOnSignal       | both run with every signal   | |                           | clears
+// it                           |                      | blocked; sig_atomic_t        | | SizeStale                 |
+// NoteScreenLost sets it, in handlers;| TakeSizeStale        | sig_atomic_t; a lost clear   | | | TakeSizeStale clears
+// it             |                      | costs one more size query    | | ScreenLostRead, ...Write  | StartTerminal,
+// before the handlers  | handlers write, the  | non-blocking; a full pipe    | |                           | | device
+// reads         | already holds the note       |
+//
+// The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
+// tcgetattr, tcsetattr, tcflush, write, fcntl, sigaction, sigprocmask,
+// raise and errno; and setrlimit, which POSIX does not list but which is a
+// plain system call on Linux and the BSDs, with no lock or buffer in the C
+// library. The continue handler draws the screen again through the console
+// only when no console operation is under way (RedrawIfIdle), with ending
+// signals let through, so that a stalled terminal cannot keep it.
+//
+// Escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ ? 7 h (on).
+#include "console/terminal_state_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/console.h"
+#include "console/console_device.h"
+
+namespace {
+
+constexpr char DisableAutoWrap[] = "\x1b[?7l";
+constexpr char EnableAutoWrap[] = "\x1b[?7h";
+constexpr char QuitKey = 0x1C;   // Ctrl+backslash
+
+// Keys still arriving at the end, as a paste does, are read and dropped until
+// none has come for QuietMs, for DrainMs at the most.
+constexpr int QuietMs = 100;
+constexpr int DrainMs = 2000;
+// A hard limit on CPU time ends the process with SIGKILL, which gives the
+// terminal no chance; the game ends itself this long before it.
+constexpr long CpuMarginMs = 100;
+
+bool InputIsTerminal = false;
+bool OutputIsTerminal = false;
+int HandlerOutput = -1;                         // the terminal, opened anew, non-blocking; -1 when it could not be
+termios SavedMode;                              // the terminal's mode as the game last found it
+termios RawMode;                                // the mode the game plays in
+volatile std::sig_atomic_t RawModeSet = 0;      // RawMode may be in force: SavedMode must return
+volatile std::sig_atomic_t AutoWrapIsOff = 0;   // auto-wrap may be off: it must come back on
+volatile std::sig_atomic_t GivenUp = 0;         // the game is ending: the terminal stays given back
+volatile std::sig_atomic_t Stopped = 0;         // the game stopped itself: the next continue draws anew
+volatile std::sig_atomic_t SizeStale = 1;       // the window may have changed size
+int ScreenLostRead = -1;
+int ScreenLostWrite = -1;
+
+// Every signal blocked for the life of a scope: the main line's changes of
+// the terminal's state run so, and so does a handler's part that must.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+  }
+  ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t before;
+};
+
+template <typename Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// Never waits: with the terminal's output stalled, the bytes that do not fit
+// now are given up, so that no way out can hang here. The descriptor is the
+// game's own, so its O_NONBLOCK is nobody else's; only where the terminal
+// could not be opened anew is the shared one switched for the write, and
+// then a SIGSTOP in between could leave it so.
+void WriteWithoutWaiting(const char* bytes, std::size_t count) {
+  int fd = HandlerOutput;
+  int flags = 0;
+  if (fd < 0) {
+    fd = OutputFd;
+    flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return;
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+  while (count > 0) {
+    ssize_t written = Retry([&] { return write(fd, bytes, count); });
+    if (written <= 0) break;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  if (fd == OutputFd) fcntl(fd, F_SETFL, flags);
+}
+
+termios MakeRawMode(termios mode) {
+  mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_cflag |= CS8;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  // Signals stay on for the quit key alone; NOFLSH keeps typed-ahead keys
+  // when it is pressed (every way out discards them itself).
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_cc[VINTR] = _POSIX_VDISABLE;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  mode.c_cc[VQUIT] = QuitKey;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+// TCSANOW, never TCSAFLUSH: keys typed ahead must survive every change of mode.
+void TakeTerminal() {
+  if (GivenUp != 0) return;
+  if (InputIsTerminal && Owns(InputFd) && (RawModeSet != 0 || tcgetattr(InputFd, &SavedMode) == 0)) {
+    if (RawModeSet == 0) RawMode = MakeRawMode(SavedMode);
+    RawModeSet = 1;
+    tcsetattr(InputFd, TCSANOW, &RawMode);
+  }
+  if (OutputIsTerminal && Owns(OutputFd)) {
+    AutoWrapIsOff = 1;
+    WriteWithoutWaiting(DisableAutoWrap, sizeof DisableAutoWrap - 1);
+  }
+}
+
+// From the background the terminal is the shell's, in the shell's mode; it
+// is left alone.
+void GiveBackTerminal() {
+  if (InputIsTerminal && Owns(InputFd)) {
+    tcflush(InputFd, TCIFLUSH);   // keys typed for the game are not the shell's
+    if (RawModeSet != 0) {
+      tcsetattr(InputFd, TCSANOW, &SavedMode);
+      RawModeSet = 0;
+    }
+  }
+  if (AutoWrapIsOff != 0 && Owns(OutputFd)) {
+    WriteWithoutWaiting(EnableAutoWrap, sizeof EnableAutoWrap - 1);
+    AutoWrapIsOff = 0;
+  }
+}
+
+void NoteScreenLost() {
+  SizeStale = 1;
+  char note = 1;
+  (void)!write(ScreenLostWrite, &note, 1);   // a full pipe has the note already
+}
+
+void SetHandler(int signal, void (*handler)(int), bool blockAll) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  if (blockAll)
+    sigfillset(&action.sa_mask);
+  else
+    sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void SetDefault(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// Every signal whose default action ends the process.
+constexpr int EndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The signals that stop the process by default: from the keyboard (sent
+// from outside here, for Ctrl+Z is a key), and for touching the terminal
+// from the background.
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The terminal back as it was, then the signal's own default action. The
+// quit key is the game's way to end at once, not a crash: it leaves no core
+// file. In the handlers a failed call has no better outcome than carrying on.
+void EndOnSignal(int signal) {
+  GiveBackTerminal();
+  if (signal == SIGQUIT) {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+  }
+  SetDefault(signal);
+  (void)raise(signal);   // delivered, and fatal, as the handler returns
+}
+
+// The CPU-time alarm, set short of a hard limit: the end that the soft
+// limit's SIGXCPU would have been.
+void EndOnCpuLimit(int) {
+  GiveBackTerminal();
+  SetDefault(SIGXCPU);
+  (void)raise(SIGXCPU);
+}
+
+// The terminal back, then the stop itself, with every other signal still
+// blocked: one that comes while stopped (TERM, or bash's kill %1) is
+// delivered as the game continues, and ends it then.
+void StopOnSignal(int signal) {
+  int savedErrno = errno;
+  GiveBackTerminal();
+  SetDefault(signal);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, signal);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  Stopped = 1;
+  (void)raise(signal);   // the process stops here until SIGCONT
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  SetHandler(signal, StopOnSignal, true);
+  errno = savedErrno;
+}
+
+// Continued in the foreground, the game takes the terminal again, saving the
+// mode the shell left it in, and draws its screen again: after a stop of its
+// own at once, whatever the main line is doing (the computer's search, say),
+// unless a console operation is under way; otherwise, and after any other
+// continue, as soon as the console next waits for a key. Continued in the
+// background (bg, or kill %1, which sends TERM and then CONT) it leaves the
+// terminal and the screen alone, so that it is never stopped for touching
+// them and a pending TERM ends it at once.
+void ResumeOnSignal(int) {
+  int savedErrno = errno;
+  TakeTerminal();
+  const bool wasStopped = Stopped != 0;
+  if (GivenUp == 0 && (!OutputIsTerminal || Owns(OutputFd))) {
+    Stopped = 0;
+    SizeStale = 1;
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : EndingSignals) sigaddset(&ending, signal);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    if (!(wasStopped && OutputIsTerminal && RedrawIfIdle())) NoteScreenLost();
+  }
+  errno = savedErrno;
+}
+
+void NoteResize(int) {
+  int savedErrno = errno;
+  NoteScreenLost();
+  errno = savedErrno;
+}
+
+// A signal the process was started to ignore, or one a debugging runtime
+// already watches, is left alone.
+bool Unclaimed(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL;
+}
+
+void InstallHandlers() {
+  // One ending at a time: a second signal waits until the first has given
+  // the terminal back, and then never comes, for the first ends the process.
+  for (int signal : EndingSignals)
+    if (Unclaimed(signal)) SetHandler(signal, EndOnSignal, true);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    if (Unclaimed(signal)) SetHandler(signal, EndOnSignal, true);
+  for (int signal : StoppingSignals)
+    if (Unclaimed(signal)) SetHandler(signal, StopOnSignal, true);
+  SetHandler(SIGCONT, ResumeOnSignal, true);
+  SetHandler(SIGWINCH, NoteResize, false);
+}
+
+// Descriptors 0 to 2 that are closed would be taken by the first files the
+// game opens, its own pipe among them; /dev/null in their place makes a
+// closed input an ended one and a closed output a sink.
+void OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+}
+
+// A terminal on standard input that is not this session's can never be
+// ours: its foreground is another session's, and job control cannot bring
+// the game there.
+void RefuseAForeignTerminal() {
+  if (!InputIsTerminal || tcgetpgrp(InputFd) >= 0 || errno != ENOTTY) return;
+  (void)std::fputs(
+      "lukuruutu: standard input is a terminal, but not this session's controlling terminal; "
+      "start the game from the terminal it is to play on\n",
+      stderr);
+  std::exit(ConsoleEndedStatus);
+}
+
+void OpenScreenLostPipe() {
+  int notes[2];
+  if (pipe(notes) != 0) return;
+  for (int end : notes) {
+    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  ScreenLostRead = notes[0];
+  ScreenLostWrite = notes[1];
+}
+
+// The handlers' own descriptor of the terminal, so that their non-blocking
+// writes change no flag of the descriptor the shell shares.
+void OpenHandlerOutput() {
+  if (!OutputIsTerminal) return;
+  const char* path = ttyname(OutputFd);
+  if (path != nullptr) HandlerOutput = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Under a hard limit on CPU time (a shell's ulimit -t sets the soft and the
+// hard limit together) the kernel's SIGKILL would leave the terminal raw: a
+// profiling alarm, which counts the same time, ends the game just before.
+void AlarmBeforeTheCpuLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_CPU, &limit) != 0 || limit.rlim_max == RLIM_INFINITY || !Unclaimed(SIGPROF)) return;
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  long usedMs =
+      (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000L + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000L;
+  long leftMs = static_cast<long>(limit.rlim_max) * 1000L - usedMs - CpuMarginMs;
+  if (leftMs < 1) leftMs = 1;
+  SetHandler(SIGPROF, EndOnCpuLimit, true);
+  itimerval alarm{{0, 0}, {leftMs / 1000, (leftMs % 1000) * 1000}};
+  setitimer(ITIMER_PROF, &alarm, nullptr);
+}
+
+int MillisecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Reads and drops input until it has been quiet for QuietMs: the rest of a
+// paste that the terminal emulator still holds would otherwise reach the
+// shell once the game is gone.
+void DrainInput() {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  char dropped[4096];
+  for (;;) {
+    pollfd ready{InputFd, POLLIN, 0};
+    if (Retry([&] { return poll(&ready, 1, QuietMs); }) <= 0) return;
+    if (read(InputFd, dropped, sizeof dropped) <= 0) return;
+    if (MillisecondsSince(start) >= DrainMs) return;
+  }
+}
+
+}   // namespace
+
+bool Owns(int terminalFd) { return tcgetpgrp(terminalFd) == getpgrp(); }
+
+void StartTerminal() {
+  OpenStandardDescriptors();
+  InputIsTerminal = isatty(InputFd) == 1;
+  OutputIsTerminal = isatty(OutputFd) == 1;
+  RefuseAForeignTerminal();
+  OpenScreenLostPipe();
+  OpenHandlerOutput();
+  AlarmBeforeTheCpuLimit();   // first: it claims SIGPROF before the ending signals are handled
+  InstallHandlers();
+  // Started in the background, the game waits, stopped, until it is brought
+  // to the foreground, as a read of the terminal would make it.
+  if (InputIsTerminal) AwaitForeground(InputFd);
+  AllSignalsBlocked blocked;
+  TakeTerminal();
+}
+
+void GiveUpTerminal() {
+  AllSignalsBlocked blocked;
+  if (GivenUp != 0) return;
+  GivenUp = 1;
+  if (InputIsTerminal && RawModeSet != 0 && Owns(InputFd)) DrainInput();
+  GiveBackTerminal();
+}
+
+bool AwaitForeground(int fd) {
+  pid_t foreground = tcgetpgrp(fd);
+  if (foreground < 0 || foreground == getpgrp()) return true;
+  // With SIGTTIN or SIGTTOU ignored, the game plays on without the terminal.
+  struct sigaction stop {};
+  sigaction(fd == InputFd ? SIGTTIN : SIGTTOU, nullptr, &stop);
+  if (stop.sa_handler == SIG_IGN) return true;
+  // An orphaned group is never stopped: the kernel drops the signal.
+  (void)raise(fd == InputFd ? SIGTTIN : SIGTTOU);
+  return Owns(fd);
+}
+
+int ScreenLostFd() { return ScreenLostRead; }
+
+bool TakeSizeStale() {
+  if (SizeStale == 0) return false;
+  SizeStale = 0;
+  return true;
+}

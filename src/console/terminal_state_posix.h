@@ -1,0 +1,42 @@
+// The terminal's state that the signal handlers share with the main line:
+// whether the game holds the terminal in its mode, how to give it back, and
+// the note that the screen was lost. Everything declared here is safe to
+// call from the main line at any time; what the handlers run is inside.
+#pragma once
+
+#include <unistd.h>
+
+constexpr int InputFd = STDIN_FILENO;
+constexpr int OutputFd = STDOUT_FILENO;
+
+// Called once, first: makes descriptors 0 to 2 valid, notes whether input
+// and output are terminals, opens what the handlers use and installs them,
+// waits to be in the foreground, and takes the terminal. Ends the process
+// with status 2 and a line on standard error when standard input is a
+// terminal that is not this process's controlling terminal.
+void StartTerminal();
+
+// The final give-back, from every way out that runs on the main line: the
+// keys still arriving are drained (a paste may outlast the kernel's queue),
+// the rest discarded, the mode and auto-wrap restored; no handler takes the
+// terminal again afterwards. Harmless to call more than once.
+void GiveUpTerminal();
+
+// Whether this process may use the terminal on fd now: it is no terminal,
+// one that is not this session's, or one whose foreground is this process's
+// group. Otherwise it stops, as the kernel stops a background job that
+// touches its terminal, with the terminal given back, until continued; true
+// once it is in the foreground again, false if it cannot be stopped (an
+// orphaned group), which leaves it in the background for good.
+bool AwaitForeground(int fd);
+
+// The read end of the pipe that a handler writes a byte into when the screen
+// was lost (a continue, a change of the window's size): a wait for a key
+// polls it too.
+int ScreenLostFd();
+
+// Whether the window may have changed size since the last call.
+bool TakeSizeStale();
+
+// Whether this process's group is the terminal's foreground process group.
+bool Owns(int terminalFd);
