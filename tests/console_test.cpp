@@ -427,6 +427,44 @@ TEST(Redraw, ContinuedGameDrawsTheSameScreenAgain) {
   EXPECT_EQ(device.CursorColumn(), column);
 }
 
+// A window taller than 590 rows once lost its first lines on a redraw: what
+// is remembered then held 16 KB. A screen of hints below the first lines of a
+// board in a window 1000 rows high comes back whole.
+TEST(Redraw, TallWindowKeepsEveryLineItShows) {
+  TestConsole device(100, 1000);
+  WriteText("the board's first line", 0);
+  EndLine();
+  for (int hint = 0; hint < 700; ++hint) {
+    WriteText("Paina numeron\xE4pp\xE4imi\xE4 1 - 9.", 0);
+    EndLine();
+  }
+  device.LoseScreen();
+  device.Type("x");
+  GetKey();
+  EXPECT_EQ(device.Line(1), "the board's first line");
+  EXPECT_EQ(device.Line(701), "Paina numeronäppäimiä 1 - 9.");
+  EXPECT_EQ(device.CursorRow(), 702);
+}
+
+// Past RedrawMemory bytes the oldest lines are forgotten, however tall the
+// window: lines of 99 characters and their ends, 100 bytes each, of which
+// the newest 2621 fit.
+TEST(Redraw, RemembersRedrawMemoryBytesAtMost) {
+  TestConsole device(100, 4000);
+  for (int line = 1; line <= 3000; ++line) {
+    std::string text = std::to_string(line);
+    WriteText(text + std::string(99 - text.size(), '.'), 0);
+    EndLine();
+  }
+  device.LoseScreen();
+  device.Type("x");
+  GetKey();
+  const int kept = static_cast<int>(RedrawMemory / 100);
+  EXPECT_EQ(kept, 2621);
+  EXPECT_EQ(device.Line(1).substr(0, 4), std::to_string(3000 - kept + 1) + ".");
+  EXPECT_EQ(device.CursorRow(), kept + 1);
+}
+
 // Nothing from before the last clear comes back.
 TEST(Redraw, OnlyWhatFollowsTheLastClear) {
   TestConsole device(20, 5);

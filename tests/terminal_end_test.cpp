@@ -273,6 +273,50 @@ TEST_F(InShell, StoppedGameEndsOnKillPercent) {
   if (GameRunning()) Shell("kill -KILL " + Pid());
 }
 
+// bg continues a stopped game in the background: it draws nothing over the
+// shell. fg brings it back: it draws its screen again at once, before any key.
+TEST_F(InShell, BackgroundDrawsNothingAndForegroundDrawsAgain) {
+  StartShell("bash --norc --noprofile -i");
+  ASSERT_TRUE(RunGame());
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("clear"));
+  ASSERT_TRUE(Run("bg"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(GameRunning());
+  EXPECT_EQ(ScreenText().find("Koneen pisteet"), std::string::npos) << "drawn over the shell:\n" << ScreenText();
+  Type("fg");
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3));
+  ASSERT_TRUE(shown) << "not drawn again after fg:\n" << ScreenText();
+  EXPECT_EQ(shown->rows[0], texts::Instruction1);
+  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
+// Stopped during the computer's search and brought back with fg, the game
+// draws its screen again at once, while the search goes on: the waiting text
+// below the grid, the computer's reply still to come.
+TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
+  StartShell("bash --norc --noprofile -i");
+  std::optional<Capture> shown = RunGame();
+  ASSERT_TRUE(shown);
+  tmux->SendText(std::to_string(LegalRow(*shown)));
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("clear"));
+  Type("fg");
+  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
+    return ScoreLineShown(screen) && screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Waiting;
+  })) << "not drawn again during the search";
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
 // Started in the background, the game takes the terminal only when brought
 // to the foreground, and so saves the mode the terminal has then, not the one
 // it had while the game started (a shell's line editor's, here set by stty).

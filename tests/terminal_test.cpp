@@ -154,6 +154,26 @@ TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
   EXPECT_EQ(hints, 3u);
 }
 
+// Escape, and 1.5 s later what could have been the rest of a sequence: the
+// wait for the rest is bounded, so Escape stands alone (a quit), "[" and "A"
+// are two hints, and the next legal move ends the game.
+TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
+  Scratch scratch;
+  const std::string output = scratch.File("output");
+  // Escape only once the game waits for a key: a slow start must not join it to the rest.
+  int status = std::system(("(until grep -q 'Koneen pisteet' " + output +
+                            " 2>/dev/null; do sleep 0.05; done; printf '\\033'; sleep 1.5; printf '[A123456789') | "
+                            "timeout 20 " +
+                            Binary + " > " + output + " 2>&1")
+                               .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string shown = scratch.Read("output");
+  std::size_t hints = 0;
+  for (std::size_t at = 0; (at = shown.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
+  EXPECT_EQ(hints, 2u);
+}
+
 // A reader that goes away ends the program at once, by SIGPIPE, instead of
 // leaving it writing into nothing.
 TEST(Pipes, ClosedOutputEndsTheProgram) {

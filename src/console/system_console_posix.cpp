@@ -21,6 +21,9 @@
 namespace {
 
 constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
+// How often a wait for a key in the background looks whether the game has
+// been brought to the foreground.
+constexpr int ForegroundLookMs = 100;
 // The size of output that is no terminal, and of a terminal that will not say.
 constexpr int AssumedWidth = 80;
 constexpr int AssumedHeight = 25;
@@ -93,7 +96,9 @@ class TerminalDevice final : public BlockReadingDevice {
   }
 
   // Ready once input can be read; NoByte when timeoutMs (unless negative)
-  // has passed first; ScreenLost when a handler has noted that first.
+  // has passed first; ScreenLost when a handler has noted that first, or
+  // when the game has come back to the foreground: a shell's fg sends no
+  // signal to a job that runs in the background, so the wait looks.
   int WaitForInput(int timeoutMs) override {
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -103,16 +108,28 @@ class TerminalDevice final : public BlockReadingDevice {
       deadline.tv_sec += 1;
       deadline.tv_nsec -= 1000000000L;
     }
-    pollfd ready[2] = {{InputFd, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
-    // A retry after a signal waits only for what is left of the time.
-    int events = Retry([&] { return poll(ready, 2, timeoutMs < 0 ? -1 : MillisecondsUntil(deadline)); });
-    if (events > 0 && ready[1].revents != 0) {
-      char notes[64];
-      while (read(ScreenLostFd(), notes, sizeof notes) > 0) {
+    for (;;) {
+      const bool background = inputIsTerminal && !Owns(InputFd);
+      int wait = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
+      if (background && (wait < 0 || wait > ForegroundLookMs)) wait = ForegroundLookMs;
+      pollfd ready[2] = {{InputFd, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
+      // After a signal the wait starts over, for what is left of the time,
+      // and looks again where the game now is: a stop and a bg may lie between.
+      int events = poll(ready, 2, wait);
+      if (events < 0) continue;
+      if (events > 0 && ready[1].revents != 0) {
+        char notes[64];
+        while (read(ScreenLostFd(), notes, sizeof notes) > 0) {
+        }
+        return ScreenLost;
       }
-      return ScreenLost;
+      if (events > 0) return Ready;
+      if (background && Owns(InputFd)) {
+        TakeTerminalAgain();
+        return ScreenLost;
+      }
+      if (timeoutMs >= 0 && MillisecondsUntil(deadline) == 0) return NoByte;
     }
-    return events > 0 ? Ready : NoByte;
   }
 
  private:

@@ -425,6 +425,12 @@ void GiveUpTerminal() {
   GiveBackTerminal();
 }
 
+void TakeTerminalAgain() {
+  AllSignalsBlocked blocked;
+  TakeTerminal();
+  SizeStale = 1;
+}
+
 bool AwaitForeground(int fd) {
   pid_t foreground = tcgetpgrp(fd);
   if (foreground < 0 || foreground == getpgrp()) return true;

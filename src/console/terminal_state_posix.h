@@ -22,6 +22,11 @@ void StartTerminal();
 // terminal again afterwards. Harmless to call more than once.
 void GiveUpTerminal();
 
+// Takes the terminal, from the main line, once the game is in the
+// foreground again without having been told (a shell's fg of a job running
+// in the background sends no SIGCONT).
+void TakeTerminalAgain();
+
 // Whether this process may use the terminal on fd now: it is no terminal,
 // one that is not this session's, or one whose foreground is this process's
 // group. Otherwise it stops, as the kernel stops a background job that
