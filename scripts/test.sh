@@ -83,7 +83,7 @@ step_play() {
 
 step_unit() {
   build_optimised
-  ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
+  ctest --test-dir build --output-on-failure -j 2 -LE soak
 }
 
 step_sanitizers() {

@@ -269,7 +269,8 @@ TEST_F(InShell, StoppedGameEndsOnKillPercent) {
   // on its own time, and says so when asked.
   ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
   ASSERT_TRUE(Run("kill %1"));
-  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }, std::chrono::seconds(3))) << "the game is still there";
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }, std::chrono::seconds(3)))
+      << "the game is still there, state " << Shell("ps -o stat= -p " + Pid()) << ScreenText();
   if (GameRunning()) Shell("kill -KILL " + Pid());
 }
 
