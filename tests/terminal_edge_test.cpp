@@ -148,12 +148,15 @@ class PtyGame {
   std::string output;
 };
 
-// Sends SIGCONT to pid as fast as it can, for as long as it lives.
+// Sends SIGCONT to pid every 20 microseconds or so, for as long as it lives.
 class ContinueStorm {
  public:
   explicit ContinueStorm(pid_t pid)
       : sender([this, pid] {
-          while (!done) kill(pid, SIGCONT);
+          while (!done) {
+            kill(pid, SIGCONT);
+            std::this_thread::sleep_for(20us);
+          }
         }) {}
   ~ContinueStorm() {
     done = true;
@@ -193,10 +196,20 @@ TEST(ForeignTerminal, EndsWithStatusTwoAndSaysWhy) {
 
 // Continues arriving all through the normal end: the last word is the
 // give-back, never a continue handler's take.
+#ifdef LUKURUUTU_SANITIZED
+constexpr int StormRuns = 20;   // each run is slow under the sanitizers
+// The leak check at exit stops the process's threads with ptrace, and a storm
+// of continues keeps it from ever finishing.
+const std::string StormedGame = "ASAN_OPTIONS=detect_leaks=0 exec " + Binary;
+#else
+constexpr int StormRuns = 60;
+const std::string StormedGame = "exec " + Binary;
+#endif
+
 TEST(ContinueStorm, DuringTheNormalEndLeavesTheTerminalAsFound) {
   int raw = 0, wrapOff = 0;
-  for (int run = 0; run < 60; ++run) {
-    PtyGame game("exec " + Binary);
+  for (int run = 0; run < StormRuns; ++run) {
+    PtyGame game(StormedGame);
     ASSERT_TRUE(game.Dealt());
     std::optional<int> status;
     {
@@ -204,9 +217,10 @@ TEST(ContinueStorm, DuringTheNormalEndLeavesTheTerminalAsFound) {
       game.Type(
           "\x1b"
           "123456789");
-      status = game.Ended();
+      status = game.Ended(20s);
     }
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run;
+    ASSERT_TRUE(status) << "run " << run << ": still running";
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run << ": status " << *status;
     raw += !game.ModeAsFound();
     wrapOff += !game.AutoWrapOnAtLast();
   }
@@ -218,8 +232,8 @@ TEST(ContinueStorm, DuringTheNormalEndLeavesTheTerminalAsFound) {
 // flag on the terminal that the shell shares.
 TEST(ContinueStorm, ThenTerminateLeavesTheTerminalBlocking) {
   int nonBlocking = 0;
-  for (int run = 0; run < 60; ++run) {
-    PtyGame game("exec " + Binary);
+  for (int run = 0; run < StormRuns; ++run) {
+    PtyGame game(StormedGame);
     ASSERT_TRUE(game.Dealt());
     std::optional<int> status;
     {

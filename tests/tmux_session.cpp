@@ -61,9 +61,14 @@ std::string Shell(const std::string& command) {
   return output;
 }
 
+// The whole score line: both labels, and the cursor already below it, so
+// that the last score (written at once) and the line end are out too.
 bool ScoreLineShown(const Capture& screen) {
-  for (const std::string& row : screen.rows)
-    if (row.rfind("Koneen pisteet: ", 0) == 0) return true;
+  for (std::size_t row = 0; row < screen.rows.size(); ++row)
+    if (screen.rows[row].rfind("Koneen pisteet: ", 0) == 0 &&
+        screen.rows[row].find(" Pelaajan pisteet: ") != std::string::npos &&
+        screen.cursorRow > static_cast<int>(row) + 1)
+      return true;
   return false;
 }
 

@@ -50,7 +50,7 @@ class TerminalDevice final : public BlockReadingDevice {
   // From the background, the game stops until it is in the foreground again
   // rather than draw over the shell.
   void Write(const char* bytes, std::size_t count) override {
-    if (outputIsTerminal) AwaitForeground(OutputFd);
+    if (outputIsTerminal && MayBeInBackground()) AwaitForeground(OutputFd);
     while (count > 0) {
       ssize_t written = Retry([&] { return write(OutputFd, bytes, count); });
       if (written < 0 && errno == EAGAIN) {
@@ -117,13 +117,15 @@ class TerminalDevice final : public BlockReadingDevice {
       // and looks again where the game now is: a stop and a bg may lie between.
       int events = poll(ready, 2, wait);
       if (events < 0) continue;
+      // Keys first: a redraw can wait for them, and continues that come
+      // faster than a redraw must not keep the game from its keys.
+      if (events > 0 && ready[0].revents != 0) return Ready;
       if (events > 0 && ready[1].revents != 0) {
         char notes[64];
         while (read(ScreenLostFd(), notes, sizeof notes) > 0) {
         }
         return ScreenLost;
       }
-      if (events > 0) return Ready;
       if (background && Owns(InputFd)) {
         TakeTerminalAgain();
         return ScreenLost;

@@ -23,6 +23,8 @@
 namespace {
 
 static_assert(windows::VkUp == VK_UP && windows::VkF12 == VK_F12 && windows::VkClear == VK_CLEAR);
+static_assert(windows::VkLWin == VK_LWIN && windows::VkRWin == VK_RWIN && windows::VkLShift == VK_LSHIFT &&
+              windows::VkRMenu == VK_RMENU);
 static_assert(windows::ShiftPressed == SHIFT_PRESSED && windows::LeftCtrlPressed == LEFT_CTRL_PRESSED &&
               windows::RightAltPressed == RIGHT_ALT_PRESSED);
 
@@ -35,19 +37,37 @@ HANDLE Input = INVALID_HANDLE_VALUE;
 HANDLE Output = INVALID_HANDLE_VALUE;
 bool InputIsConsole = false;
 bool OutputIsConsole = false;
+// What the control handler shares with the main thread. The handler runs on
+// a thread of its own, at any moment, so:
+//
+// | variable                   | written by                       | read by          | why that is safe            |
+// |----------------------------|----------------------------------|------------------|-----------------------------|
+// | Input, Output,             | OpenSystemConsole, before the    | both             | never written again         |
+// | InputIsConsole, ...Output, | handler is set                   |                  |                             |
+// | SavedInputMode, ...Output  |                                  |                  |                             |
+// | ModesSet                   | TakeConsole sets it before the   | GiveBackConsole  | one atomic exchange decides |
+// |                            | change; GiveBackConsole clears it|                  | who gives back              |
+// | GivenUp                    | GiveBackConsole, first           | TakeConsole      | set once, never cleared     |
+//
+// A give-back that runs while TakeConsole is changing the modes leaves
+// GivenUp set, and TakeConsole then gives them back once more itself.
 DWORD SavedInputMode = 0;   // the modes as the game found them
 DWORD SavedOutputMode = 0;
-// Set while the game's modes are in force; the control handler runs on a
-// thread of its own, so it is taken back with one atomic exchange.
-volatile LONG ModesSet = 0;
+volatile LONG ModesSet = 0;   // the game's modes may be in force: they must be given back
+volatile LONG GivenUp = 0;    // the process is ending: the modes stay given back
 
-void GiveBackConsole() {
-  if (InterlockedExchange(&ModesSet, 0) == 0) return;
+void RestoreModes() {
   if (InputIsConsole) {
     FlushConsoleInputBuffer(Input);   // keys typed for the game are not the shell's
     SetConsoleMode(Input, SavedInputMode);
   }
   if (OutputIsConsole) SetConsoleMode(Output, SavedOutputMode);
+}
+
+void GiveBackConsole() {
+  InterlockedExchange(&GivenUp, 1);
+  if (InterlockedExchange(&ModesSet, 0) == 0) return;
+  RestoreModes();
 }
 
 void GiveBackAtExit() { GiveBackConsole(); }
@@ -60,12 +80,13 @@ BOOL WINAPI OnControlEvent(DWORD) {
 }
 
 void TakeConsole() {
+  InterlockedExchange(&ModesSet, 1);
   if (InputIsConsole) {
     DWORD mode = SavedInputMode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
     SetConsoleMode(Input, mode | ENABLE_WINDOW_INPUT);   // size changes come as events
   }
   if (OutputIsConsole) SetConsoleMode(Output, (SavedOutputMode | ENABLE_PROCESSED_OUTPUT) & ~ENABLE_WRAP_AT_EOL_OUTPUT);
-  InterlockedExchange(&ModesSet, 1);
+  if (GivenUp != 0) RestoreModes();
 }
 
 // The visible part of the screen buffer.

@@ -83,6 +83,7 @@ volatile std::sig_atomic_t RawModeSet = 0;      // RawMode may be in force: Save
 volatile std::sig_atomic_t AutoWrapIsOff = 0;   // auto-wrap may be off: it must come back on
 volatile std::sig_atomic_t GivenUp = 0;         // the game is ending: the terminal stays given back
 volatile std::sig_atomic_t Stopped = 0;         // the game stopped itself: the next continue draws anew
+volatile std::sig_atomic_t InBackground = 0;    // the game may be in the background: output must look first
 volatile std::sig_atomic_t SizeStale = 1;       // the window may have changed size
 int ScreenLostRead = -1;
 int ScreenLostWrite = -1;
@@ -274,6 +275,7 @@ void StopOnSignal(int signal) {
 // them and a pending TERM ends it at once.
 void ResumeOnSignal(int) {
   int savedErrno = errno;
+  InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0;
   TakeTerminal();
   const bool wasStopped = Stopped != 0;
   if (GivenUp == 0 && (!OutputIsTerminal || Owns(OutputFd))) {
@@ -414,6 +416,7 @@ void StartTerminal() {
   // to the foreground, as a read of the terminal would make it.
   if (InputIsTerminal) AwaitForeground(InputFd);
   AllSignalsBlocked blocked;
+  InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0;
   TakeTerminal();
 }
 
@@ -427,9 +430,12 @@ void GiveUpTerminal() {
 
 void TakeTerminalAgain() {
   AllSignalsBlocked blocked;
+  InBackground = 0;
   TakeTerminal();
   SizeStale = 1;
 }
+
+bool MayBeInBackground() { return InBackground != 0; }
 
 bool AwaitForeground(int fd) {
   pid_t foreground = tcgetpgrp(fd);

@@ -27,6 +27,11 @@ void GiveUpTerminal();
 // in the background sends no SIGCONT).
 void TakeTerminalAgain();
 
+// Whether the game may be in the background: false from the start in the
+// foreground until a continue finds it in the background. Only a continue
+// moves a job to the background, so output need look no more often.
+bool MayBeInBackground();
+
 // Whether this process may use the terminal on fd now: it is no terminal,
 // one that is not this session's, or one whose foreground is this process's
 // group. Otherwise it stops, as the kernel stops a background job that
