@@ -6,13 +6,17 @@
 
 #include <cstdint>
 
-// Keys without a character that have codes of their own.
+// Keys without a character that have codes of their own, in the order of
+// the table of their codes; NoKey, last, is none of them.
 // clang-format off
-enum Key : std::uint8_t {
+enum class Key : std::uint8_t {
   Up, Down, Right, Left, Home, End, Insert, Delete, PageUp, PageDown,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, NoKey
 };
 // clang-format on
+
+// The function key F1 + offset, offset 0..11.
+constexpr Key FunctionKey(int offset) { return static_cast<Key>(static_cast<int>(Key::F1) + offset); }
 
 // Modifiers, as bits; the same bits as xterm's modifier parameter minus one.
 enum Modifier : unsigned { ShiftHeld = 1, AltHeld = 2, CtrlHeld = 4 };

@@ -18,17 +18,17 @@ unsigned Held(unsigned parameter) { return parameter > 1 ? parameter - 1 : 0; }
 // The key of a letter final: ESC [ A, ESC O P, ESC [ 1 ; 5 C ...
 Key LetterKey(std::uint8_t final) {
   switch (final) {
-    case 'A': return Up;
-    case 'B': return Down;
-    case 'C': return Right;
-    case 'D': return Left;
-    case 'H': return Home;
-    case 'F': return End;
-    case 'P': return F1;
-    case 'Q': return F2;
-    case 'R': return F3;
-    case 'S': return F4;
-    default: return NoKey;
+    case 'A': return Key::Up;
+    case 'B': return Key::Down;
+    case 'C': return Key::Right;
+    case 'D': return Key::Left;
+    case 'H': return Key::Home;
+    case 'F': return Key::End;
+    case 'P': return Key::F1;
+    case 'Q': return Key::F2;
+    case 'R': return Key::F3;
+    case 'S': return Key::F4;
+    default: return Key::NoKey;
   }
 }
 
@@ -36,32 +36,32 @@ Key LetterKey(std::uint8_t final) {
 Key NumberedKey(unsigned number) {
   switch (number) {
     case 1:
-    case 7: return Home;
-    case 2: return Insert;
-    case 3: return Delete;
+    case 7: return Key::Home;
+    case 2: return Key::Insert;
+    case 3: return Key::Delete;
     case 4:
-    case 8: return End;
-    case 5: return PageUp;
-    case 6: return PageDown;
-    case 11: return F1;
-    case 12: return F2;
-    case 13: return F3;
-    case 14: return F4;
-    case 15: return F5;
-    case 17: return F6;
-    case 18: return F7;
-    case 19: return F8;
-    case 20: return F9;
-    case 21: return F10;
-    case 23: return F11;
-    case 24: return F12;
-    default: return NoKey;
+    case 8: return Key::End;
+    case 5: return Key::PageUp;
+    case 6: return Key::PageDown;
+    case 11: return Key::F1;
+    case 12: return Key::F2;
+    case 13: return Key::F3;
+    case 14: return Key::F4;
+    case 15: return Key::F5;
+    case 17: return Key::F6;
+    case 18: return Key::F7;
+    case 19: return Key::F8;
+    case 20: return Key::F9;
+    case 21: return Key::F10;
+    case 23: return Key::F11;
+    case 24: return Key::F12;
+    default: return Key::NoKey;
   }
 }
 
 // rxvt's arrows: lower-case finals, Shift after CSI and Ctrl after SS3.
 Key RxvtArrow(std::uint8_t final) {
-  return final >= 'a' && final <= 'd' ? LetterKey(static_cast<std::uint8_t>(final - 'a' + 'A')) : NoKey;
+  return final >= 'a' && final <= 'd' ? LetterKey(static_cast<std::uint8_t>(final - 'a' + 'A')) : Key::NoKey;
 }
 
 bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
@@ -72,14 +72,14 @@ bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 std::uint8_t KeyDecoder::TakeKey() {
   assert(count > 0);
   std::uint8_t code = codes[head];
-  head = static_cast<std::uint8_t>((head + 1) % 4);
+  head = static_cast<std::uint8_t>((head + 1) % RingSize);
   --count;
   return code;
 }
 
 void KeyDecoder::Emit(std::uint8_t code) {
-  assert(count < 4);
-  codes[(head + count) % 4] = code;
+  assert(count < RingSize);
+  codes[(head + count) % RingSize] = code;
   ++count;
 }
 
@@ -109,7 +109,7 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     case State::LinuxFunction:
       state = State::Ground;
       if (byte >= 'A' && byte <= 'E') {
-        EmitSpecial(SecondCode(static_cast<Key>(F1 + (byte - 'A')), 0));
+        EmitSpecial(SecondCode(FunctionKey(byte - 'A'), 0));
       } else {
         EmitSpecial(UnknownKey);
         if (!IsFinal(byte)) Ground(byte);
@@ -193,7 +193,7 @@ void KeyDecoder::Csi(std::uint8_t byte) {
 }
 
 void KeyDecoder::FinishCsi(std::uint8_t final) {
-  Key key = NoKey;
+  Key key = Key::NoKey;
   unsigned modifier = second;
   if (!foreign && fields <= 2) {
     if (final == '~') {
@@ -205,14 +205,14 @@ void KeyDecoder::FinishCsi(std::uint8_t final) {
     } else if (final == 'Z' && fields == 0) {
       EmitSpecial(ShiftTabCode);
       return;
-    } else if (RxvtArrow(final) != NoKey && fields == 0) {
+    } else if (RxvtArrow(final) != Key::NoKey && fields == 0) {
       key = RxvtArrow(final);
       modifier = 1u + ShiftHeld;
     } else {
       key = LetterKey(final);
     }
   }
-  EmitSpecial(key == NoKey ? UnknownKey : SecondCode(key, Held(modifier)));
+  EmitSpecial(key == Key::NoKey ? UnknownKey : SecondCode(key, Held(modifier)));
 }
 
 void KeyDecoder::Ss3(std::uint8_t byte) {
@@ -242,8 +242,8 @@ void KeyDecoder::Ss3(std::uint8_t byte) {
       case 'X': return Emit('=');
       default: break;
     }
-    if (RxvtArrow(byte) != NoKey) return EmitSpecial(SecondCode(RxvtArrow(byte), CtrlHeld));
+    if (RxvtArrow(byte) != Key::NoKey) return EmitSpecial(SecondCode(RxvtArrow(byte), CtrlHeld));
   }
   Key key = LetterKey(byte);
-  EmitSpecial(key == NoKey ? UnknownKey : SecondCode(key, Held(first)));
+  EmitSpecial(key == Key::NoKey ? UnknownKey : SecondCode(key, Held(first)));
 }

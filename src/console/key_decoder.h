@@ -46,9 +46,11 @@ class KeyDecoder {
   char32_t codePoint = 0;
   std::uint8_t needed = 0;   // continuation bytes still to come
   char32_t smallest = 0;     // the least code point of this length (no overlong forms)
-  // Completed codes not yet taken. One byte completes four at most: a sequence
-  // it cuts short (0, UnknownKey), then its own key of two codes (NUL: 0, 3).
-  std::uint8_t codes[4] = {};
+  // Completed codes not yet taken, a ring. One byte completes four at most: a
+  // sequence it cuts short (0, UnknownKey), then its own key of two codes
+  // (NUL: 0, 3).
+  static constexpr std::uint8_t RingSize = 4;
+  std::uint8_t codes[RingSize] = {};
   std::uint8_t head = 0;
   std::uint8_t count = 0;
 };

@@ -11,19 +11,19 @@ using namespace windows;
 
 Key KeyOf(std::uint16_t virtualKey) {
   switch (virtualKey) {
-    case VkUp: return Up;
-    case VkDown: return Down;
-    case VkRight: return Right;
-    case VkLeft: return Left;
-    case VkHome: return Home;
-    case VkEnd: return End;
-    case VkInsert: return Insert;
-    case VkDelete: return Delete;
-    case VkPrior: return PageUp;
-    case VkNext: return PageDown;
+    case VkUp: return Key::Up;
+    case VkDown: return Key::Down;
+    case VkRight: return Key::Right;
+    case VkLeft: return Key::Left;
+    case VkHome: return Key::Home;
+    case VkEnd: return Key::End;
+    case VkInsert: return Key::Insert;
+    case VkDelete: return Key::Delete;
+    case VkPrior: return Key::PageUp;
+    case VkNext: return Key::PageDown;
     default:
-      if (virtualKey >= VkF1 && virtualKey <= VkF12) return static_cast<Key>(F1 + (virtualKey - VkF1));
-      return NoKey;
+      if (virtualKey >= VkF1 && virtualKey <= VkF12) return FunctionKey(virtualKey - VkF1);
+      return Key::NoKey;
   }
 }
 
@@ -37,8 +37,9 @@ unsigned ModifiersOf(std::uint32_t controlKeys) {
 
 bool IsModifierOrLock(std::uint16_t virtualKey) {
   return virtualKey == VkShift || virtualKey == VkControl || virtualKey == VkMenu || virtualKey == VkCapital ||
-         virtualKey == VkNumLock || virtualKey == VkScroll || (virtualKey >= 0xA0 && virtualKey <= 0xA5) ||
-         virtualKey == 0x5B || virtualKey == 0x5C;   // the left and right shifts, controls, alts; the Windows keys
+         virtualKey == VkNumLock || virtualKey == VkScroll ||
+         (virtualKey >= VkLShift && virtualKey <= VkRMenu) ||   // the left and right shifts, controls, alts
+         virtualKey == VkLWin || virtualKey == VkRWin;
 }
 
 int Special(std::uint8_t second, std::uint8_t codes[2]) {
@@ -52,7 +53,7 @@ int Special(std::uint8_t second, std::uint8_t codes[2]) {
 int CodesOfKeyPress(const KeyPress& press, std::uint8_t codes[2]) {
   if (!press.keyDown || IsModifierOrLock(press.virtualKey)) return 0;
   const unsigned held = ModifiersOf(press.controlKeys);
-  if (Key key = KeyOf(press.virtualKey); key != NoKey) return Special(SecondCode(key, held), codes);
+  if (Key key = KeyOf(press.virtualKey); key != Key::NoKey) return Special(SecondCode(key, held), codes);
   if (press.virtualKey == VkTab && (held & ShiftHeld)) return Special(ShiftTabCode, codes);
   // NUL, as a terminal sends it for Ctrl+Space and Ctrl+2.
   if ((held & CtrlHeld) && (press.virtualKey == VkSpace || (press.virtualKey == '2' && press.character == 0)))

@@ -20,8 +20,8 @@ namespace windows {
 constexpr std::uint16_t VkTab = 0x09, VkClear = 0x0C, VkReturn = 0x0D, VkShift = 0x10, VkEscape = 0x1B,
                         VkControl = 0x11, VkMenu = 0x12, VkCapital = 0x14, VkSpace = 0x20, VkPrior = 0x21,
                         VkNext = 0x22, VkEnd = 0x23, VkHome = 0x24, VkLeft = 0x25, VkUp = 0x26, VkRight = 0x27,
-                        VkDown = 0x28, VkInsert = 0x2D, VkDelete = 0x2E, VkF1 = 0x70, VkF12 = 0x7B, VkNumLock = 0x90,
-                        VkScroll = 0x91;
+                        VkDown = 0x28, VkInsert = 0x2D, VkDelete = 0x2E, VkLWin = 0x5B, VkRWin = 0x5C, VkF1 = 0x70,
+                        VkF12 = 0x7B, VkNumLock = 0x90, VkScroll = 0x91, VkLShift = 0xA0, VkRMenu = 0xA5;
 constexpr std::uint32_t RightAltPressed = 0x0001, LeftAltPressed = 0x0002, RightCtrlPressed = 0x0004,
                         LeftCtrlPressed = 0x0008, ShiftPressed = 0x0010;
 }   // namespace windows
