@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "search/search_seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
 #include "yardstick.h"

@@ -6,7 +6,7 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "search/search_seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
 #include "yardstick.h"

@@ -3,6 +3,8 @@
 // state back as the process starts it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +29,17 @@ class TestConsole : public MemoryDevice {
 // Every variable of the game state zero, as at process start; the records in
 // the search's pools are freed.
 void ResetGameState();
+
+// A test that starts from the game state as the process starts it, and leaves
+// it so for the next.
+class GameStateTest : public testing::Test {
+ protected:
+  GameStateTest() { ResetGameState(); }
+  ~GameStateTest() override { ResetGameState(); }
+};
+
+template <typename Param>
+class GameStateTestWithParam : public GameStateTest, public testing::WithParamInterface<Param> {};
 
 // The deal reads this tick count until the next call.
 void FixTickCount(std::uint32_t ticks);

@@ -17,6 +17,7 @@
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
+#include "search/search_seams.h"
 #include "texts.h"
 
 namespace {
@@ -57,18 +58,20 @@ const GoldenDeal GoldenDeals[] = {
       {-3, -1, -8, 8, -12, 8, 13, -2, -10}}},
 };
 
-class Deal : public testing::Test {
- protected:
-  Deal() { ResetGameState(); }
-  ~Deal() override { ResetGameState(); }
-};
+class Deal : public GameStateTest {};
 
-// The golden data rests on the generator being the standard MT19937.
-TEST_F(Deal, GeneratorIsTheStandardMersenneTwister) {
-  std::mt19937 generator;   // seeded with 5489
-  EXPECT_EQ(generator(), 3499211612u);
-  generator.discard(9998);
-  EXPECT_EQ(generator(), 4123659995u);
+// The golden data rests on the deal's draws coming from the standard
+// MT19937: seeded with 5489, its first output is 3499211612 and its 10000th
+// 4123659995. RandomBelow(2^31) is an output halved; RandomBelow(30) of the
+// first, 3499211612 * 30 / 2^32, is 24.
+TEST_F(Deal, DrawsComeFromTheStandardMersenneTwister) {
+  FixTickCount(5489);
+  ReseedFromClock();
+  EXPECT_EQ(RandomBelow(1u << 31), 3499211612u >> 1);
+  for (int draw = 2; draw < 10000; ++draw) RandomBelow(2);
+  EXPECT_EQ(RandomBelow(1u << 31), 4123659995u >> 1);
+  ReseedFromClock();
+  EXPECT_EQ(RandomBelow(30), 24u);
 }
 
 TEST_F(Deal, GridAndMarkerFollowFromTheTickCount) {
@@ -96,8 +99,7 @@ TEST_F(Deal, SameTickCountSameDeal) {
   NewGame();
   FixTickCount(77);
   NewGame();
-  EXPECT_EQ(std::vector<CellValue>(Board.cells, Board.cells + 81),
-            std::vector<CellValue>(first.cells, first.cells + 81));
+  EXPECT_EQ(Board, first);
   EXPECT_EQ(MarkerRow, row);
   EXPECT_EQ(MarkerCol, column);
 }
@@ -182,13 +184,9 @@ using texts::Waiting;
 using texts::Win;
 constexpr int BelowScores = ScoreLine + 1;   // the first row below the score line
 
-class TurnCycle : public testing::Test {
+class TurnCycle : public GameStateTest {
  protected:
-  TurnCycle() {
-    ResetGameState();
-    InitProgram();
-  }
-  ~TurnCycle() override { ResetGameState(); }
+  TurnCycle() { InitProgram(); }
 
   // One game from the position loaded, as the main routine plays it.
   void PlayLoadedGame() {
@@ -443,8 +441,9 @@ std::uint32_t SoakTicks;
 
 // Whole games, for as long as LUKURUUTU_SOAK_SECONDS says (a few seconds by
 // default; the soak label runs it for a minute).
-TEST(Soak, RandomGamesKeepTheInvariants) {
-  ResetGameState();
+class Soak : public GameStateTest {};
+
+TEST_F(Soak, RandomGamesKeepTheInvariants) {
   TestConsole device(82, 60);
   const char* seconds = std::getenv("LUKURUUTU_SOAK_SECONDS");
   RandomPlayer player(device, std::chrono::seconds(seconds != nullptr ? std::atoi(seconds) : 2), 4242);
@@ -461,7 +460,6 @@ TEST(Soak, RandomGamesKeepTheInvariants) {
   EXPECT_TRUE(stopped || QuitRequested);
   EXPECT_GE(player.Games(), 1);
   std::printf("soak: %d games, %d moves of the player\n", player.Games(), player.Moves());
-  ResetGameState();
 }
 
 }   // namespace

@@ -54,8 +54,6 @@ bool Parse(const std::vector<std::string>& screen, Shown& shown) {
   return markers == 1;
 }
 
-bool SameGrid(const Grid& a, const Grid& b) { return std::equal(a.cells, a.cells + 81, b.cells); }
-
 bool ColumnHoldsNumber(const Grid& grid, int column) {
   for (int row = 1; row <= BoardSize; ++row)
     if (IsNumber(grid(row, column))) return true;
@@ -76,7 +74,7 @@ class Play : public testing::Test {
     Shown shown;
     std::optional<Capture> settled = tmux->WaitFor([&](const Capture& screen) {
       return Parse(screen.rows, shown) && screen.rows[ScoreLine].find("Odota") == std::string::npos &&
-             (previous == nullptr || !SameGrid(shown.grid, *previous)) && screen.cursorColumn == 1 &&
+             (previous == nullptr || shown.grid != *previous) && screen.cursorColumn == 1 &&
              screen.cursorRow > ScoreLine;
     });
     EXPECT_TRUE(settled) << "the screen did not settle";
@@ -115,7 +113,7 @@ class Play : public testing::Test {
       Shown next = Settle(&now.grid);
       if (reply.column == 0) {
         // Nothing in the computer's row: the final grid shows the player's move.
-        EXPECT_TRUE(SameGrid(next.grid, answered));
+        EXPECT_EQ(next.grid, answered);
         EXPECT_EQ(next.player, player);
         EXPECT_EQ(next.computer, now.computer);
         CheckResult(next);
@@ -128,7 +126,7 @@ class Play : public testing::Test {
       Grid expected = answered;
       expected(row, now.column) = EmptyCell;
       expected(row, reply.column) = MarkerCell;
-      EXPECT_TRUE(SameGrid(next.grid, expected)) << "move " << move;
+      EXPECT_EQ(next.grid, expected) << "move " << move;
       if (!ColumnHoldsNumber(next.grid, next.column)) {
         CheckResult(next);
         return false;
@@ -191,7 +189,7 @@ TEST_F(Play, GamesToTheirResultsThenEscape) {
   EXPECT_EQ(scratch.AwaitNumber("status"), 0);
   Shown end;
   ASSERT_TRUE(Parse(tmux->Screen(), end));
-  EXPECT_TRUE(SameGrid(end.grid, next.grid));   // no redraw, no reply
+  EXPECT_EQ(end.grid, next.grid);   // no redraw, no reply
 }
 
 }   // namespace

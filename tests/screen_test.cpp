@@ -53,10 +53,8 @@ void LoadExample() {
                11, 13, 5);
 }
 
-class Screen : public testing::Test {
+class Screen : public GameStateTest {
  protected:
-  Screen() { ResetGameState(); }
-  ~Screen() override { ResetGameState(); }
 };
 
 TEST_F(Screen, DrawsTheExampleScreenLineByLine) {
@@ -122,10 +120,9 @@ struct Turn {
 };
 
 // The marker's column, column 3: 7, an emptied cell, -6, the marker, 0, 12, ...
-class PlayerMove : public testing::TestWithParam<Turn> {
+class PlayerMove : public GameStateTestWithParam<Turn> {
  protected:
   PlayerMove() {
-    ResetGameState();
     LoadPosition({{1, "1 2 7 3 4 5 6 7 8"},
                   {2, "1 2 . 3 4 5 6 7 8"},
                   {3, "1 2 -6 3 4 5 6 7 8"},
@@ -138,7 +135,6 @@ class PlayerMove : public testing::TestWithParam<Turn> {
                  0, 9, 9);
     DrawScreen();
   }
-  ~PlayerMove() override { ResetGameState(); }
 
   void Type(const std::string& script) {
     for (std::size_t at = 0, pause; at < script.size(); at = pause + sizeof Pause - 1) {
@@ -199,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(, PlayerMove, testing::Values(
 // clang-format on
 
 // Refusals stack one per line and scroll the window at its bottom.
-TEST(PlayerMoveScroll, MessagesScrollAtTheBottom) {
-  ResetGameState();
+class PlayerMoveScroll : public GameStateTest {};
+
+TEST_F(PlayerMoveScroll, MessagesScrollAtTheBottom) {
   TestConsole device(82, 26);
   LoadExample();
   DrawScreen();
@@ -213,7 +210,6 @@ TEST(PlayerMoveScroll, MessagesScrollAtTheBottom) {
   EXPECT_EQ(device.Line(25), Hint);
   EXPECT_EQ(device.Line(26), "");
   EXPECT_EQ(PlayerScore, 7);
-  ResetGameState();
 }
 
 }   // namespace

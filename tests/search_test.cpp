@@ -13,19 +13,16 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "search/search_seams.h"
 #include "texts.h"
 #include "yardstick.h"
 
 namespace {
 
-class Search : public testing::Test {
+class Search : public GameStateTest {
  protected:
-  Search() { ResetGameState(); }
-  ~Search() override { ResetGameState(); }
-
   // Board, marker and scores before the call, to compare with after it.
   struct Snapshot {
     Grid board;

@@ -9,20 +9,16 @@
 #include <random>
 
 #include "game/game_state.h"
-#include "game/seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "search/search_seams.h"
 #include "search_trace.h"
 
 namespace {
 
-class SearchTraceTest : public testing::Test {
+class SearchTraceTest : public GameStateTest {
  protected:
-  SearchTraceTest() { ResetGameState(); }
-  ~SearchTraceTest() override {
-    ResetGameState();
-    SearchAtAnyPly = false;
-  }
+  ~SearchTraceTest() override { SearchAtAnyPly = false; }
   TestConsole device{80, 25};
 };
 

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "game/deal.h"
 #include "game/game_state.h"
+#include "game/seams.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
@@ -318,26 +320,67 @@ TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
   EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
 }
 
-// Started in the background, the game takes the terminal only when brought
-// to the foreground, and so saves the mode the terminal has then, not the one
-// it had while the game started (a shell's line editor's, here set by stty).
-TEST_F(InTmux, StartedInTheBackgroundSavesTheModeOfTheForeground) {
+// Started in the background, the game touches neither the terminal nor the
+// screen until it is brought to the foreground, and so saves the mode the
+// terminal has then, not the one it had while the game started (a shell's
+// line editor's, here set by stty). Two guards see to it, and each case
+// leans on one: the game waits, stopped, until fg, and deals only then; with
+// SIGTTIN ignored it cannot wait, and then only its refusal to touch the mode
+// from the background keeps the editor's mode out of what it saves.
+struct BackgroundStart {
+  const char* name;
+  const char* prefix;   // shell words before the game's command
+};
+
+void PrintTo(const BackgroundStart& start, std::ostream* out) { *out << start.name; }
+
+class StartedInTheBackground : public InTmux, public testing::WithParamInterface<BackgroundStart> {};
+
+TEST_P(StartedInTheBackground, SavesTheModeOfTheForeground) {
   Scratch scratch;
   std::ofstream(scratch.File("script")) << "stty -g > before\n"
                                         << "stty -echo -icanon\n"
-                                        << Binary << " &\n"
+                                        << "stty -g > editor\n"
+                                        << GetParam().prefix << Binary << " &\n"
                                         << "sleep 0.5\n"
+                                        << "stty -g > during\n"
+                                        << "while [ ! -e go ]; do sleep 0.05; done\n"
                                         << "stty \"$(cat before)\"\n"
                                         << "fg\n"
                                         << "stty -g > after\n"
                                         << "sleep 600\n";
   Start("cd " + scratch.File("") + " && sh -m script", 82, 30);   // -m: with job control
-  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
+  ASSERT_TRUE(Eventually([&] { return !scratch.Read("during").empty(); }));
+  EXPECT_EQ(scratch.Read("during"), scratch.Read("editor")) << "the game took the terminal from the background";
+  EXPECT_FALSE(ScoreLineShown(tmux->Read())) << "the game drew from the background";
+  const std::uint32_t before = SystemTickCount();
+  std::ofstream(scratch.File("go")) << "\n";
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+  const std::uint32_t after = SystemTickCount();
+  ASSERT_TRUE(shown);
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(shown->rows, grid));
+  bool dealtInTheForeground = false;
+  for (std::uint32_t ticks = before; ticks <= after && !dealtInTheForeground; ++ticks) {
+    FixTickCount(ticks);
+    NewGame();
+    dealtInTheForeground = Board == grid;
+  }
+  if (std::string(GetParam().name) == "Waits") {
+    EXPECT_TRUE(dealtInTheForeground) << "dealt before fg";
+  }
   tmux->SendKeys("Escape");
   tmux->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return !scratch.Read("after").empty(); }));
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, StartedInTheBackground,
+                         testing::Values(BackgroundStart{"Waits", ""},
+                                         BackgroundStart{"WithSigttinIgnored", "trap '' TTIN; "}),
+                         [](const testing::TestParamInfo<BackgroundStart>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The game on a pty whose reader has stopped reading: once the output queue
 // is full the game is blocked writing, and a signal to end must still end it
@@ -476,8 +519,7 @@ TEST_F(TerminalEnd, ArrowWithItsBytesApartIsNoEscape) {
   // The computer replies and the screen is drawn again: the game goes on.
   EXPECT_TRUE(tmux->WaitFor([&](const Capture& screen) {
     Grid grid{};
-    return ReadGrid(screen.rows, grid) && !std::equal(grid.cells, grid.cells + 81, dealt.cells) &&
-           screen.cursorRow == ScoreLine + 1;
+    return ReadGrid(screen.rows, grid) && grid != dealt && screen.cursorRow == ScoreLine + 1;
   }));
   EXPECT_TRUE(scratch.Read("status").empty()) << "the game ended";
   QuitWithALegalMove();

@@ -57,7 +57,7 @@ TEST_F(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
   for (std::uint32_t ticks = before; ticks <= after && !found; ++ticks) {
     FixTickCount(ticks);
     NewGame();
-    found = std::equal(Board.cells, Board.cells + 81, grid.cells);
+    found = Board == grid;
   }
   EXPECT_TRUE(found) << "no tick count from " << before << " to " << after << " deals this grid";
 }
@@ -96,7 +96,7 @@ TEST_F(Terminal, ResizeChangesWhereTheNextScreenWraps) {
   // stands where it stood.)
   std::optional<Capture> redrawn = tmux->WaitFor([&](const Capture& screen) {
     Grid grid{};
-    return ReadGrid(screen.rows, grid) && !std::equal(grid.cells, grid.cells + 81, before.cells);
+    return ReadGrid(screen.rows, grid) && grid != before;
   });
   ASSERT_TRUE(redrawn);
   EXPECT_EQ(redrawn->rows[0], Line2.substr(0, Line2.size() - 1));

@@ -20,6 +20,8 @@ struct Grid {
   CellValue operator()(int row, int column) const { return cells[Offset(row, column)]; }
 
   static constexpr int Offset(int row, int column) { return (row - 1) * BoardSize + (column - 1); }
+
+  bool operator==(const Grid&) const = default;
 };
 
 // True for a cell that holds a number rather than a sentinel.

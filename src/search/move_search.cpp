@@ -24,9 +24,9 @@
 #include <new>
 
 #include "console/console.h"
-#include "game/attributes.h"
+#include "search/attributes.h"
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "search/search_seams.h"
 #include "search/out_of_memory.h"
 #include "search/search_records.h"
 #include "search/search_trace.h"

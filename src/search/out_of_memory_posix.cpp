@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "game/attributes.h"
+#include "search/attributes.h"
 #include "search/out_of_memory_report.h"
 
 // Bounds of the executable's own code, from the GNU linker.

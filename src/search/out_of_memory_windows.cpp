@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "game/attributes.h"
+#include "search/attributes.h"
 #include "search/out_of_memory_report.h"
 
 namespace {
