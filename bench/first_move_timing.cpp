@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "game/game_state.h"
-#include "search/search_seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "search/search_seams.h"
 #include "yardstick.h"
 
 int main(int argc, char** argv) {

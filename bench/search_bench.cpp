@@ -6,9 +6,9 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "search/search_seams.h"
 #include "game_fixture.h"
 #include "search/move_search.h"
+#include "search/search_seams.h"
 #include "yardstick.h"
 
 namespace {

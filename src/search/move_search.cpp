@@ -24,11 +24,11 @@
 #include <new>
 
 #include "console/console.h"
-#include "search/attributes.h"
 #include "game/game_state.h"
-#include "search/search_seams.h"
+#include "search/attributes.h"
 #include "search/out_of_memory.h"
 #include "search/search_records.h"
+#include "search/search_seams.h"
 #include "search/search_trace.h"
 
 namespace {
