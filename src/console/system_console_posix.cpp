@@ -28,14 +28,6 @@ constexpr int ForegroundLookMs = 100;
 constexpr int AssumedWidth = 80;
 constexpr int AssumedHeight = 25;
 
-template <typename Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
-
 int MillisecondsUntil(const timespec& deadline) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);

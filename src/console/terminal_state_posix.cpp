@@ -105,14 +105,6 @@ class AllSignalsBlocked {
   sigset_t before;
 };
 
-template <typename Call>
-auto Retry(Call call) {
-  decltype(call()) result;
-  do result = call();
-  while (result < 0 && errno == EINTR);
-  return result;
-}
-
 // Never waits: with the terminal's output stalled, the bytes that do not fit
 // now are given up, so that no way out can hang here. The descriptor is the
 // game's own, so its O_NONBLOCK is nobody else's; only where the terminal

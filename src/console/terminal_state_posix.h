@@ -6,8 +6,19 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
+
+// Retries a system call that a signal interrupted.
+template <typename Call>
+auto Retry(Call call) {
+  decltype(call()) result;
+  do result = call();
+  while (result < 0 && errno == EINTR);
+  return result;
+}
 
 // Called once, first: makes descriptors 0 to 2 valid, notes whether input
 // and output are terminals, opens what the handlers use and installs them,
