@@ -56,10 +56,10 @@ scripts/install-test-tools.sh
 # Source files from the tree itself, so that a copy without git works too.
 sources() { find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort; }
 
-configure_build() {   # configure_build FOLDER CMAKE-ARGUMENTS...: configures once, builds every time
+configure_build() {   # configure_build FOLDER CMAKE-ARGUMENTS...: a folder made by hand gets these settings too
   folder=$1
   shift
-  [ -f "$folder/CMakeCache.txt" ] || cmake -S . -B "$folder" "$@" >/dev/null
+  cmake -S . -B "$folder" "$@" >/dev/null
   cmake --build "$folder" -j "$jobs"
 }
 build_optimised() { configure_build build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON; }
