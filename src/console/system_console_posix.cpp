@@ -104,7 +104,10 @@ class TerminalDevice final : public BlockReadingDevice {
       const bool background = inputIsTerminal && !Owns(InputFd);
       int wait = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
       if (background && (wait < 0 || wait > ForegroundLookMs)) wait = ForegroundLookMs;
-      pollfd ready[2] = {{InputFd, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
+      // From the background the input is not looked at: the keys there are
+      // the shell's, and reading them would stop the game (SIGTTIN) just as
+      // the shell's fg, which sends no continue, meant to bring it back.
+      pollfd ready[2] = {{background ? -1 : InputFd, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
       // After a signal the wait starts over, for what is left of the time,
       // and looks again where the game now is: a stop and a bg may lie between.
       int events = poll(ready, 2, wait);
