@@ -16,23 +16,28 @@
 // only by TakeTerminal and GiveBackTerminal, and never by two of them at
 // once. The main line calls them with every signal blocked; the handlers
 // that call them run with every signal blocked (their sa_mask is full), and
-// the stop handler blocks everything again before it touches the state.
+// the stop handler lets its own signal through only after the give-back, to
+// stop on it.
 //
-// | variable                  | written by                          | read by              | why that is safe |
-// |---------------------------|-------------------------------------|----------------------|------------------------------|
-// | InputIsTerminal,          | StartTerminal, before any handler   | all                  | never written again | |
-// OutputIsTerminal          | is installed                        |                      | | | HandlerOutput |
-// StartTerminal, likewise             | WriteWithoutWaiting  | never written again          | | SavedMode, RawMode |
-// TakeTerminal                        | GiveBackTerminal     | the rule above               | | RawModeSet,
-// AutoWrapIsOff | TakeTerminal: set before the change;| both                 | the rule above; sig_atomic_t | | |
-// GiveBackTerminal: cleared after it  |                      |                              | | GivenUp |
-// GiveUpTerminal, signals blocked     | the handlers         | set once, never cleared      | | Stopped | StopOnSignal
-// sets it; ResumeOnSignal| ResumeOnSignal       | both run with every signal   | |                           | clears
-// it                           |                      | blocked; sig_atomic_t        | | SizeStale                 |
-// NoteScreenLost sets it, in handlers;| TakeSizeStale        | sig_atomic_t; a lost clear   | | | TakeSizeStale clears
-// it             |                      | costs one more size query    | | ScreenLostRead, ...Write  | StartTerminal,
-// before the handlers  | handlers write, the  | non-blocking; a full pipe    | |                           | | device
-// reads         | already holds the note       |
+// clang-format off
+// | variable               | written by                             | read by             | why that is safe          |
+// |------------------------|----------------------------------------|---------------------|---------------------------|
+// | InputIsTerminal,       | StartTerminal, before any handler is   | all                 | never written again       |
+// | OutputIsTerminal,      | installed                              |                     |                           |
+// | HandlerOutput          |                                        |                     |                           |
+// | SavedMode, RawMode     | TakeTerminal                           | GiveBackTerminal    | the rule above            |
+// | RawModeSet,            | TakeTerminal sets them before the      | both                | the rule above;           |
+// | AutoWrapIsOff          | change; GiveBackTerminal clears after  |                     | sig_atomic_t              |
+// | GivenUp                | GiveUpTerminal, signals blocked        | the handlers        | set once, never cleared   |
+// | Stopped                | StopOnSignal sets, ResumeOnSignal      | ResumeOnSignal      | both run with every       |
+// |                        | clears it                              |                     | signal blocked            |
+// | InBackground           | StartTerminal, TakeTerminalAgain (both | MayBeInBackground   | sig_atomic_t; a stale one |
+// |                        | signals blocked); ResumeOnSignal       |                     | costs one look more       |
+// | SizeStale              | handlers set it; TakeSizeStale clears  | TakeSizeStale       | sig_atomic_t; a lost clear|
+// |                        |                                        |                     | costs one size query more |
+// | ScreenLostRead, ~Write | StartTerminal, before the handlers     | handlers write, the | non-blocking; a full pipe |
+// |                        |                                        | device reads        | already holds the note    |
+// clang-format on
 //
 // The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
 // tcgetattr, tcsetattr, tcflush, write, fcntl, sigaction, sigprocmask,
