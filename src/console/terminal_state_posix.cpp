@@ -179,6 +179,9 @@ void GiveBackTerminal() {
   }
 }
 
+// Whether the game is out of the terminal's foreground, as output sees it.
+void LookWhetherInBackground() { InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0; }
+
 void NoteScreenLost() {
   SizeStale = 1;
   char note = 1;
@@ -238,11 +241,7 @@ void EndOnSignal(int signal) {
 
 // The CPU-time alarm, set short of a hard limit: the end that the soft
 // limit's SIGXCPU would have been.
-void EndOnCpuLimit(int) {
-  GiveBackTerminal();
-  SetDefault(SIGXCPU);
-  (void)raise(SIGXCPU);
-}
+void EndOnCpuLimit(int) { EndOnSignal(SIGXCPU); }
 
 // The terminal back, then the stop itself, with every other signal still
 // blocked: one that comes while stopped (TERM, or bash's kill %1) is
@@ -272,10 +271,10 @@ void StopOnSignal(int signal) {
 // them and a pending TERM ends it at once.
 void ResumeOnSignal(int) {
   int savedErrno = errno;
-  InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0;
+  LookWhetherInBackground();
   TakeTerminal();
   const bool wasStopped = Stopped != 0;
-  if (GivenUp == 0 && (!OutputIsTerminal || Owns(OutputFd))) {
+  if (GivenUp == 0 && InBackground == 0) {
     Stopped = 0;
     SizeStale = 1;
     sigset_t ending;
@@ -413,7 +412,7 @@ void StartTerminal() {
   // to the foreground, as a read of the terminal would make it.
   if (InputIsTerminal) AwaitForeground(InputFd);
   AllSignalsBlocked blocked;
-  InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0;
+  LookWhetherInBackground();
   TakeTerminal();
 }
 
