@@ -425,12 +425,10 @@ void StoreGameState(const Search& s) {
   MoveNodesTaken = s.nodesTaken;
 }
 
-}   // namespace
-
-void ComputerMove() {
-  // 1. The message is on the screen before the search begins.
-  WriteText(WaitingText, 0);
-
+// Steps 2 to 7 of ComputerMove. Out of line, and one function for the game
+// and the warm-up alike: a browser's WebAssembly engine first runs a function
+// unoptimised and makes it fast only for its later calls.
+LUKURUUTU_NOINLINE void SearchAndMove() {
   // 2. The root: the position the player's move has reached.
   Search s{};
   s.searchPly = 1;
@@ -483,4 +481,53 @@ void ComputerMove() {
   StoreGameState(s);
   ComputerScore = static_cast<std::int16_t>(ComputerScore + DealtBoard(MarkerRow, MarkerCol));
   ComputerToMove = false;
+}
+
+// The warm-up's position: numbers only in a 6 x 6 corner, the marker inside
+// it, so that a search ten plies deep takes some two million leaves.
+constexpr int WarmUpCorner = 6;
+
+Grid WarmUpBoard() {
+  Grid grid{};
+  for (int row = 1; row <= BoardSize; ++row)
+    for (int column = 1; column <= BoardSize; ++column)
+      grid(row, column) = row <= WarmUpCorner && column <= WarmUpCorner
+                              ? static_cast<CellValue>((row * 7 + column * 3) % 30 - 15)
+                              : EmptyCell;
+  grid(1, 1) = MarkerCell;
+  return grid;
+}
+
+}   // namespace
+
+void ComputerMove() {
+  // 1. The message is on the screen before the search begins.
+  WriteText(WaitingText, 0);
+  SearchAndMove();
+}
+
+void WarmUpSearch() {
+  const Grid board = Board, dealtBoard = DealtBoard;
+  const std::uint8_t markerRow = MarkerRow, markerCol = MarkerCol;
+  const std::int16_t computerScore = ComputerScore, playerScore = PlayerScore;
+  const std::int16_t searchPly = SearchPly, maxSearchPly = MaxSearchPly;
+  const bool computerToMove = ComputerToMove, gameOver = GameOver;
+  const std::uint64_t moveNodesTaken = MoveNodesTaken;
+
+  Board = DealtBoard = WarmUpBoard();
+  MarkerRow = MarkerCol = 1;
+  MaxSearchPly = DeepestPly;
+  SearchAndMove();
+
+  Board = board;
+  DealtBoard = dealtBoard;
+  MarkerRow = markerRow;
+  MarkerCol = markerCol;
+  ComputerScore = computerScore;
+  PlayerScore = playerScore;
+  SearchPly = searchPly;
+  MaxSearchPly = maxSearchPly;
+  ComputerToMove = computerToMove;
+  GameOver = gameOver;
+  MoveNodesTaken = moveNodesTaken;
 }

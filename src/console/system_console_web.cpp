@@ -1,0 +1,74 @@
+// The console in a browser page: the game runs in a Web Worker, and the page
+// holds the terminal (xterm.js). Output goes to the page as UTF-8 bytes; the
+// bytes the terminal sends for key presses come back and are decoded as a
+// POSIX terminal's are. A wait for input suspends the game's one thread
+// (ASYNCIFY) until the page has sent something; while the game computes, the
+// page keeps drawing and holds the keys in order.
+//
+// The worker's side of the page's messages is web/worker.js (the page object
+// below); escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ H
+// (cursor home), ESC [ 2 J (clear).
+#include "console/system_console.h"
+
+#include <emscripten/emscripten.h>
+
+#include "console/byte_stream_device.h"
+
+// The calls into the worker's page object. Each is a function in JavaScript,
+// outside any namespace; the wait is the one that suspends the game.
+// clang-format off
+EM_JS(void, SendToPage, (const char* bytes, std::size_t count), {
+  LukuruutuPage.output(HEAPU8.slice(bytes, bytes + count));
+});
+EM_JS(int, PageColumns, (), { return LukuruutuPage.columns; });
+EM_JS(int, PageRows, (), { return LukuruutuPage.rows; });
+EM_ASYNC_JS(int, AwaitPageInput, (int timeoutMs), {
+  return await LukuruutuPage.awaitInput(timeoutMs);
+});
+EM_JS(int, TakePageInput, (unsigned char* into, std::size_t size), {
+  const taken = LukuruutuPage.takeInput(size);
+  HEAPU8.set(taken, into);
+  return taken.length;
+});
+EM_JS(void, StopPageInput, (), { LukuruutuPage.stopInput(); });
+// clang-format on
+
+namespace {
+
+constexpr char WrapOff[] = "\x1b[?7l";
+constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
+
+// What AwaitPageInput says.
+constexpr int PageInputReady = 1;
+constexpr int PageResized = 2;
+
+class PageDevice final : public BlockReadingDevice {
+ public:
+  void Clear() override { Write(ClearAndHome, sizeof ClearAndHome - 1); }
+  void Write(const char* bytes, std::size_t count) override { SendToPage(bytes, count); }
+  int Width() override { return PageColumns(); }
+  int Height() override { return PageRows(); }
+  // The page's terminal keeps the last screen and takes no more keys.
+  void Close() override { StopPageInput(); }
+
+ protected:
+  // A page never ends its input; keys already sent come before a redraw.
+  int WaitForInput(int timeoutMs) override {
+    switch (AwaitPageInput(timeoutMs)) {
+      case PageInputReady: return Ready;
+      case PageResized: return ScreenLost;
+      default: return NoByte;
+    }
+  }
+
+  int ReadAvailable(unsigned char* into, std::size_t size) override { return TakePageInput(into, size); }
+};
+
+PageDevice Page;
+
+}   // namespace
+
+void OpenSystemConsole() {
+  SendToPage(WrapOff, sizeof WrapOff - 1);
+  UseConsoleDevice(&Page);
+}

@@ -1,0 +1,36 @@
+// Makes the page: page.html with its placeholders replaced by the files they
+// name, inlined, so that the page is one file that loads nothing.
+// node assemble.mjs OUTPUT WEB_FOLDER GAME_JS NODE_MODULES LICENSE
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [output, web, game, modules, licence] = process.argv.slice(2);
+const read = (path) => readFileSync(path, "utf8");
+
+const licences = [
+  ["lukuruutu", licence],
+  ["xterm.js (@xterm/xterm)", join(modules, "@xterm/xterm/LICENSE")],
+  ["xterm.js fit addon (@xterm/addon-fit)", join(modules, "@xterm/addon-fit/LICENSE")],
+]
+  .map(([name, path]) => `${name}\n\n${read(path).trim()}`)
+  .join("\n\n――――――――\n\n");
+const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+
+const parts = {
+  "/*@xterm.css@*/": read(join(modules, "@xterm/xterm/css/xterm.css")),
+  "/*@page.css@*/": read(join(web, "page.css")),
+  "@licences@": escapeHtml(licences),
+  "@game@": read(game),
+  "@xterm.js@": read(join(modules, "@xterm/xterm/lib/xterm.js")).replace(/\n\/\/# sourceMappingURL=.*$/m, ""),
+  "@addon-fit.js@": read(join(modules, "@xterm/addon-fit/lib/addon-fit.js")).replace(/\n\/\/# sourceMappingURL=.*$/m, ""),
+  "@page.js@": read(join(web, "page.js")),
+};
+
+let page = read(join(web, "page.html"));
+for (const [placeholder, text] of Object.entries(parts)) {
+  // Inlined text must not end the element it is put in.
+  if (/<\/(script|style)/i.test(text)) throw new Error(`${placeholder} would end its element early`);
+  if (!page.includes(placeholder)) throw new Error(`page.html has no ${placeholder}`);
+  page = page.replace(placeholder, () => text);
+}
+writeFileSync(output, page);

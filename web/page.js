@@ -1,0 +1,79 @@
+// The page's side: the terminal, and the game in a Web Worker made from the
+// script inlined in this page. The page draws what the game writes, hands it
+// the bytes the terminal sends for each key press, and tells it the
+// terminal's size; while the game computes, the page goes on drawing.
+"use strict";
+
+// The game's screen needs 82 columns and 27 rows; the font is as large as
+// lets them fit, within reason.
+const NeededColumns = 82;
+const NeededRows = 27;
+const FontSizes = { smallest: 10, largest: 20 };
+// A monospace cell is about this wide and high for each pixel of font size.
+const CellShape = { width: 0.6, height: 1.2 };
+
+const Ended = {
+  0: "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.",
+  203: "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.",
+  other: "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.",
+};
+const NoWorker = "Selain ei pystynyt käynnistämään peliä.";
+
+const status = document.getElementById("status");
+const place = document.getElementById("terminal");
+
+function FontSizeFor(width, height) {
+  const size = Math.floor(
+    Math.min(width / (NeededColumns * CellShape.width), height / (NeededRows * CellShape.height)),
+  );
+  return Math.max(FontSizes.smallest, Math.min(FontSizes.largest, size));
+}
+
+const term = new Terminal({
+  fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
+  fontSize: FontSizeFor(place.clientWidth, place.clientHeight),
+  scrollback: 0,
+  cursorBlink: false,
+  theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
+});
+const fit = new FitAddon.FitAddon();
+term.loadAddon(fit);
+term.open(place);
+fit.fit();
+
+let game;
+try {
+  const source = new Blob([document.getElementById("game").textContent], { type: "text/javascript" });
+  game = new Worker(URL.createObjectURL(source));
+} catch {
+  status.textContent = NoWorker;
+}
+
+function End(how) {
+  term.options.disableStdin = true;
+  term.options.cursorStyle = "underline";
+  status.textContent = Ended[how] ?? Ended.other;
+  document.title = "Lukuruutu (päättynyt)";
+}
+
+if (game) {
+  const encoder = new TextEncoder();
+  game.onmessage = ({ data }) => {
+    if (data.output) term.write(data.output);
+    if ("ended" in data) {
+      // The last output is drawn before the page says so.
+      term.write("", () => End(data.ended));
+      game.terminate();
+    }
+  };
+  game.onerror = () => End("abort");
+  term.onData((keys) => game.postMessage({ keys: encoder.encode(keys) }));
+  term.onResize(({ cols, rows }) => game.postMessage({ size: [cols, rows] }));
+  game.postMessage({ size: [term.cols, term.rows] });
+  window.addEventListener("resize", () => {
+    term.options.fontSize = FontSizeFor(place.clientWidth, place.clientHeight);
+    fit.fit();
+  });
+  status.textContent = "";
+  term.focus();
+}

@@ -1,0 +1,81 @@
+// The worker's side of the page (prepended to the game's module): what the
+// page sends, held until the game's console takes it, and what the game
+// writes, sent to the page. Messages from the page: { keys: Uint8Array },
+// the bytes of key presses as a terminal sends them; { size: [columns, rows] }.
+// To the page: { output: Uint8Array }, UTF-8 text for the terminal; { ended:
+// status }, the game has stopped (an exit status, or "abort").
+var LukuruutuPage = {
+  columns: 0,
+  rows: 0,
+  keys: [],          // Uint8Arrays not yet taken, oldest first
+  resized: false,    // the size has changed since the game last drew
+  wake: null,        // ends the game's wait for input, when it waits
+  stopped: false,    // the game takes no more keys
+
+  output(bytes) {
+    postMessage({ output: bytes }, [bytes.buffer]);
+  },
+
+  // Resolves to 1 when keys can be taken, 2 when the page has been resized,
+  // 0 when timeoutMs (unless negative) has passed first.
+  awaitInput(timeoutMs) {
+    return new Promise((resolve) => {
+      let timer;
+      const look = (timedOut) => {
+        const answer = this.keys.length > 0 ? 1 : this.resized ? 2 : timedOut ? 0 : -1;
+        if (answer < 0) return false;
+        if (answer === 2) this.resized = false;
+        clearTimeout(timer);
+        this.wake = null;
+        resolve(answer);
+        return true;
+      };
+      if (look(false)) return;
+      this.wake = () => look(false);
+      if (timeoutMs >= 0) timer = setTimeout(() => look(true), timeoutMs);
+    });
+  },
+
+  // At most size bytes of the keys, in order.
+  takeInput(size) {
+    const taken = new Uint8Array(size);
+    let length = 0;
+    while (length < size && this.keys.length > 0) {
+      const first = this.keys[0];
+      const part = first.subarray(0, size - length);
+      taken.set(part, length);
+      length += part.length;
+      if (part.length === first.length) this.keys.shift();
+      else this.keys[0] = first.subarray(part.length);
+    }
+    return taken.subarray(0, length);
+  },
+
+  stopInput() {
+    this.stopped = true;
+    this.keys = [];
+  },
+
+  receive(message) {
+    if (message.size) {
+      const [columns, rows] = message.size;
+      const first = this.columns === 0;
+      if (!first && (columns !== this.columns || rows !== this.rows)) this.resized = true;
+      this.columns = columns;
+      this.rows = rows;
+      if (first) removeRunDependency("page size");
+    }
+    if (message.keys && !this.stopped) this.keys.push(message.keys);
+    if (this.wake) this.wake();
+  },
+};
+
+onmessage = (event) => LukuruutuPage.receive(event.data);
+
+// The game starts once it knows the size of the terminal it draws on.
+Module.preRun = [() => addRunDependency("page size")];
+// Standard error (the out-of-memory report) is shown in the terminal too.
+// Its lines come here without their LF; their CR is still in them.
+Module.printErr = (line) => LukuruutuPage.output(new TextEncoder().encode(line + "\n"));
+Module.onExit = (status) => postMessage({ ended: status });
+Module.onAbort = () => postMessage({ ended: "abort" });
