@@ -42,15 +42,6 @@ std::string ProgramUnderTest() {
 
 bool UnderWine() { return ProgramUnderTest().find("wine") != std::string::npos; }
 
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget) {
-  auto deadline = std::chrono::steady_clock::now() + budget;
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-
 std::string Shell(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
@@ -63,15 +54,6 @@ std::string Shell(const std::string& command) {
 
 // The whole score line: both labels, and the cursor already below it, so
 // that the last score (written at once) and the line end are out too.
-bool ScoreLineShown(const Capture& screen) {
-  for (std::size_t row = 0; row < screen.rows.size(); ++row)
-    if (screen.rows[row].rfind("Koneen pisteet: ", 0) == 0 &&
-        screen.rows[row].find(" Pelaajan pisteet: ") != std::string::npos &&
-        screen.cursorRow > static_cast<int>(row) + 1)
-      return true;
-  return false;
-}
-
 bool TmuxAvailable() { return PipeSignalReset && Shell("command -v tmux >/dev/null 2>&1 && echo yes") == "yes\n"; }
 
 // The server's socket lies in a folder of the session's own, which goes with

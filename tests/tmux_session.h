@@ -1,6 +1,5 @@
 // A terminal for tests of the built program: a tmux session on a private
-// server, driven with send-keys and read with capture-pane; and the one
-// polling helper that every wait of these tests goes through.
+// server, driven with send-keys and read with capture-pane.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "screen_session.h"
+
 // The command that starts the program under test: the build's own, unless
 // LUKURUUTU_PROGRAM names another (to run these tests against another build).
 std::string ProgramUnderTest();
@@ -22,24 +23,10 @@ std::string ProgramUnderTest();
 // the terminal's modes to itself, so they tell nothing of the program's.
 bool UnderWine();
 
-// How long any one wait of the end-to-end tests may take.
-constexpr std::chrono::milliseconds WaitBudget = std::chrono::seconds(20);
-
-// Polls done until it holds; false when the budget runs out first.
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget = WaitBudget);
-
-// What the pane shows at one moment: its rows (trailing blanks removed) and
-// the cursor, 1-based, read by one tmux command so that they belong together.
-struct Capture {
-  std::vector<std::string> rows;
-  int cursorRow = 0;
-  int cursorColumn = 0;
-};
-
 // Whether tmux can be run here; the tests that need it skip without it.
 bool TmuxAvailable();
 
-class TmuxSession {
+class TmuxSession final : public ScreenSession {
  public:
   // Starts command (run by sh) in a detached window of width x height.
   TmuxSession(const std::string& command, int width, int height);
@@ -48,19 +35,17 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // Keys in tmux's send-keys names ("Escape", "C-c", "Up") or, literally, text.
-  void SendKeys(const std::string& names);
-  void SendText(const std::string& text);
+  void SendKeys(const std::string& names) override;
+  void SendText(const std::string& text) override;
 
-  Capture Read();
-  std::vector<std::string> Screen() { return Read().rows; }
+  Capture Read() override;
   bool AutoWrap();     // the terminal's wrap mode
   std::string Tty();   // the pane's terminal device
 
-  // Polls the pane until done holds (and, where the screen settles late, still
-  // holds unchanged a little later); the capture that satisfied it, or none
-  // when the budget ran out.
+  // As any screen's, but where the screen settles late (Wine) done must
+  // still hold unchanged a little later.
   std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
-                                 std::chrono::milliseconds budget = WaitBudget);
+                                 std::chrono::milliseconds budget = WaitBudget) override;
 
   // Runs a tmux command on this session's server and returns its output.
   std::string Tmux(const std::string& arguments);
@@ -82,9 +67,6 @@ class InTmux : public testing::Test {
   }
   std::unique_ptr<TmuxSession> tmux;
 };
-
-// Whether the screen shows the score line: the game has drawn its screen.
-bool ScoreLineShown(const Capture& screen);
 
 // Runs a shell command and returns what it printed.
 std::string Shell(const std::string& command);

@@ -1,0 +1,43 @@
+// A player of whole games for the end-to-end tests, on any screen: what one
+// screen shows, read back; a wait until the game waits for a key; a random
+// player whose every computer reply is checked against the recursive
+// yardstick for the position it answered, and each game end and result
+// against the rules.
+#pragma once
+
+#include <random>
+#include <string>
+
+#include "game/game_state.h"
+#include "screen_session.h"
+
+// What one screen shows.
+struct Shown {
+  Grid grid{};
+  int row = 0, column = 0;   // the marker
+  int computer = 0, player = 0;
+  std::string below[2];   // the two lines under the scores
+};
+
+// Reads a screen that shows the grid with one marker and the scores.
+bool Parse(const std::vector<std::string>& screen, Shown& shown);
+
+// The screen once the program waits for a key with the cursor below the
+// scores (or below a message) and the grid differs from the one before.
+Shown Settle(ScreenSession& screen, const Grid* previous);
+
+// Plays one game to its result with a random player; returns whether the
+// computer was the side left without a move.
+// Types the marker's own row first and a key during the first search when
+// typeAhead, and checks what they show.
+bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool typeAhead);
+
+// Checks the result and the prompt under the scores.
+void CheckResult(const Shown& shown);
+
+// Checks the deal after a result: opened by the side that was to move, the
+// computer when computerStuck (one cell already empty), else the player.
+void CheckNextDeal(const Shown& next, bool computerStuck);
+
+// The random player's seed: LUKURUUTU_PLAY_SEED, or a new one.
+unsigned PlaySeed();
