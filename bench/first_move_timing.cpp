@@ -4,7 +4,8 @@
 // second argument times that deal alone. Plain C++, so that the Windows
 // build, which has no Google Benchmark, is timed the same way as the Linux
 // one. With --leaves DEAL it prints instead how many candidates that deal's
-// first move scores at the deepest ply, as the yardstick counts them.
+// first move scores at the deepest ply, as the yardstick counts them. Built
+// for Node too, to time the browser's build.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   const std::uint32_t first = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 1;
   const std::uint32_t last = argc > 2 ? first : 8;
   TestConsole console(80, 25);
+  // As the browser's game does before its first move: a WebAssembly engine
+  // makes the search fast only once it has run.
+  WarmUpSearch();
   for (std::uint32_t deal = first; deal <= last; ++deal) {
     double fastest = 1e300;
     for (int run = 0; run < runs; ++run) {

@@ -1,37 +1,48 @@
 #!/bin/sh
 # Times the computer's first move on the eight benchmark deals in the Linux
-# build ($1) and the Windows build under Wine ($2), side by side, three
-# rounds each, interleaved; checks that both choose the same columns through
-# the same number of MoveNodes, and prints the ratio of the medians. Fails
-# when the Windows build is slower than the limit ($3, default 1.25: the
-# machines these run on are shared and noisy; the build meets 1.1 when quiet).
+# build ($1) and another build ($2): the Windows build under Wine, or the
+# browser's build in Node. Side by side, three rounds each, interleaved;
+# checks that both choose the same columns through the same number of
+# MoveNodes, and prints the ratio of the medians. Fails when the other build
+# is slower than the limit ($3; by default 1.25 for Windows, where the build
+# meets 1.1 when the machine is quiet, and 1.5 for the browser's).
 set -eu
 linux=$1/bench/first_move_timing
-windows=$2/bench/first_move_timing.exe
-limit=${3:-1.25}
+if [ -e "$2/bench/first_move_timing.exe" ]; then
+  other="wine $2/bench/first_move_timing.exe"
+  name=Windows
+  what="Windows build under Wine"
+  limit=${3:-1.25}
+else
+  # Node 20 would fetch the program's WebAssembly, which only a browser can.
+  other="node --no-experimental-fetch $2/bench/first_move_timing.js"
+  name=browser
+  what="browser's build in Node"
+  limit=${3:-1.5}
+fi
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
 for round in 1 2 3; do
   "$linux" 3 | sed 's/^/linux /' >> "$times"
-  wine "$windows" 3 | tr -d '\r' | sed 's/^/windows /' >> "$times"
+  $other 3 | tr -d '\r' | sed 's/^/other /' >> "$times"
 done
-awk -v limit="$limit" '
+awk -v limit="$limit" -v name="$name" -v what="$what" '
   function median(a, b, c) { return a < b ? (b < c ? b : (a < c ? c : a)) : (a < c ? a : (b < c ? c : b)) }
   { n = ++count[$1, $2]; ms[$1, $2, n] = $5; move[$1, $2] = $3 " " $4 }
   END {
     for (deal = 1; deal <= 8; ++deal) {
-      if (move["linux", deal] != move["windows", deal]) {
-        printf "deal %d: Linux chose %s, Windows %s (column, nodes)\n", deal, move["linux", deal], move["windows", deal]
+      if (move["linux", deal] != move["other", deal]) {
+        printf "deal %d: Linux chose %s, %s %s (column, nodes)\n", deal, move["linux", deal], name, move["other", deal]
         bad = 1
       }
       l = median(ms["linux", deal, 1], ms["linux", deal, 2], ms["linux", deal, 3])
-      w = median(ms["windows", deal, 1], ms["windows", deal, 2], ms["windows", deal, 3])
+      w = median(ms["other", deal, 1], ms["other", deal, 2], ms["other", deal, 3])
       ratio[deal] = w / l
-      printf "deal %d: column, nodes %s; Linux %.0f ms, Windows %.0f ms, ratio %.3f\n", deal, move["linux", deal], l, w, w / l
+      printf "deal %d: column, nodes %s; Linux %.0f ms, %s %.0f ms, ratio %.3f\n", deal, move["linux", deal], l, name, w, w / l
     }
     for (i = 2; i <= 8; ++i)
       for (j = i; j > 1 && ratio[j - 1] > ratio[j]; --j) { t = ratio[j]; ratio[j] = ratio[j - 1]; ratio[j - 1] = t }
     middle = (ratio[4] + ratio[5]) / 2
-    printf "first move, Windows build under Wine against Linux: median ratio %.3f\n", middle
+    printf "first move, %s against Linux: median ratio %.3f\n", what, middle
     if (bad || middle > limit) exit 1
   }' "$times"

@@ -2,6 +2,8 @@
 // warm-up of the search. The browser compiles the search's optimised code
 // only once the search has run; without the warm-up the first reply of a
 // visit would take two or three times as long as the later ones.
+#include <cstdlib>
+
 #include "console/console.h"
 #include "console/system_console.h"
 #include "game/turn_cycle.h"
@@ -12,5 +14,7 @@ int main() {
   WarmUpSearch();
   PlayGames();
   CloseConsole();   // the game's last screen stays, taking no more keys
-  return 0;
+  // Once a key wait has suspended main, its return ends nothing: the exit
+  // tells the page.
+  std::exit(0);
 }

@@ -1,0 +1,176 @@
+// The browser driver: node running web/driver.mjs, spoken to through two pipes.
+#include "browser_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+
+std::string PageUnderTest() {
+  const char* page = std::getenv("LUKURUUTU_PAGE");
+  return page != nullptr ? page : "";
+}
+
+// The web build folder holds the page and, in web/npm, its packages.
+std::string PagePackages() {
+  std::string page = PageUnderTest();
+  return page.substr(0, page.find_last_of('/') + 1) + "web/npm/node_modules";
+}
+
+BrowserSession::BrowserSession(const std::string& page, int width, int height) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  driver = fork();
+  if (driver == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    std::string packages = PagePackages();
+    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  toDriver = in[1];
+  fromDriver = out[0];
+  std::string opened =
+      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) + "}");
+  loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
+  loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
+}
+
+BrowserSession::~BrowserSession() {
+  close(toDriver);   // the driver closes the browser at the end of its input
+  close(fromDriver);
+  int status = 0;
+  waitpid(driver, &status, 0);
+}
+
+std::string BrowserSession::Ask(const std::string& request) {
+  std::string line = request + "\n";
+  for (std::size_t sent = 0; sent < line.size();) {
+    ssize_t written = write(toDriver, line.data() + sent, line.size() - sent);
+    if (written <= 0) return "";
+    sent += static_cast<std::size_t>(written);
+  }
+  for (;;) {
+    std::size_t end = unread.find('\n');
+    if (end != std::string::npos) {
+      std::string answer = unread.substr(0, end);
+      unread.erase(0, end + 1);
+      EXPECT_EQ(JsonString(answer, "error"), "") << "the driver could not do " << request;
+      return answer;
+    }
+    char buffer[4096];
+    ssize_t got = read(fromDriver, buffer, sizeof buffer);
+    if (got <= 0) {
+      ADD_FAILURE() << "the browser driver ended";
+      return "";
+    }
+    unread.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+void BrowserSession::SendKeys(const std::string& names) {
+  static const std::map<std::string, std::string> Browser = {
+      {"Up", "ArrowUp"},    {"Down", "ArrowDown"}, {"Left", "ArrowLeft"}, {"Right", "ArrowRight"},
+      {"C-c", "Control+c"}, {"DC", "Delete"},      {"PPage", "PageUp"},   {"NPage", "PageDown"}};
+  auto known = Browser.find(names);
+  Ask("{\"press\":" + JsonQuote(known != Browser.end() ? known->second : names) + "}");
+}
+
+void BrowserSession::SendText(const std::string& text) { Ask("{\"type\":" + JsonQuote(text) + "}"); }
+
+Capture BrowserSession::Read() {
+  std::string answer = Ask("{\"read\":true}");
+  Capture capture;
+  capture.rows = JsonStrings(answer, "rows");
+  capture.cursorRow = static_cast<int>(JsonNumber(answer, "cursorRow"));
+  capture.cursorColumn = static_cast<int>(JsonNumber(answer, "cursorColumn"));
+  return capture;
+}
+
+std::string BrowserSession::Watch(const std::string& keys, const std::string& text) {
+  return Ask("{\"watch\":" + JsonQuote(keys) + ",\"text\":" + JsonQuote(text) + "}");
+}
+
+void BrowserSession::Resize(int width, int height) {
+  Ask("{\"resize\":[" + std::to_string(width) + "," + std::to_string(height) + "]}");
+}
+
+std::string BrowserSession::Status() { return JsonString(Ask("{\"status\":true}"), "status"); }
+
+std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
+
+void BrowserSession::Screenshot(const std::string& path) { Ask("{\"screenshot\":" + JsonQuote(path) + "}"); }
+
+std::string JsonQuote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+namespace {
+
+// The string that starts at json[at] (its opening quote), unescaped; at is
+// left past its closing quote. JSON.stringify writes text beyond ASCII as it
+// is, and escapes only quotes, backslashes and control characters.
+std::string StringAt(const std::string& json, std::size_t& at) {
+  std::string text;
+  for (++at; at < json.size() && json[at] != '"'; ++at) {
+    char c = json[at];
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    c = json[++at];
+    if (c == 'u') {
+      text += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));   // a control character
+      at += 4;
+    } else {
+      text += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == 'b' ? '\b' : c == 'f' ? '\f' : c;
+    }
+  }
+  ++at;
+  return text;
+}
+
+// Where the value of key starts, or npos.
+std::size_t ValueOf(const std::string& json, const std::string& key) {
+  std::size_t at = json.find(JsonQuote(key) + ":");
+  return at == std::string::npos ? at : at + key.size() + 3;
+}
+
+}   // namespace
+
+std::string JsonString(const std::string& json, const std::string& key) {
+  std::size_t at = ValueOf(json, key);
+  if (at == std::string::npos || json[at] != '"') return "";
+  return StringAt(json, at);
+}
+
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {
+  std::vector<std::string> strings;
+  std::size_t at = ValueOf(json, key);
+  if (at == std::string::npos || json[at] != '[') return strings;
+  for (++at; at < json.size() && json[at] != ']';) {
+    if (json[at] == '"')
+      strings.push_back(StringAt(json, at));
+    else
+      ++at;   // a comma
+  }
+  return strings;
+}
+
+long long JsonNumber(const std::string& json, const std::string& key) {
+  std::size_t at = ValueOf(json, key);
+  return at == std::string::npos ? -1 : std::atoll(json.c_str() + at);
+}

@@ -1,0 +1,55 @@
+// A browser page for tests of the built web page: headless Chromium driven by
+// web/driver.mjs (playwright-core), the page opened from disk, every other
+// request refused; keys typed and the terminal's rows read from the page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen_session.h"
+
+// The page under test and the folder its npm packages were installed in,
+// from LUKURUUTU_PAGE (empty when it is not set: the tests skip).
+std::string PageUnderTest();
+std::string PagePackages();
+
+class BrowserSession final : public ScreenSession {
+ public:
+  // Opens page in a window of width x height pixels; the wall clock (ms since
+  // the epoch) just before the load and once the page has a terminal.
+  BrowserSession(const std::string& page, int width, int height);
+  ~BrowserSession() override;
+  BrowserSession(const BrowserSession&) = delete;
+  BrowserSession& operator=(const BrowserSession&) = delete;
+
+  std::uint64_t loadStarted = 0;
+  std::uint64_t loadEnded = 0;
+
+  void SendKeys(const std::string& names) override;   // tmux's names, as the browser's
+  void SendText(const std::string& text) override;
+  Capture Read() override;
+
+  // Types keys and times, in the page, from the key to text showing in the
+  // terminal and to its going: {"shown": ms, "gone": ms}.
+  std::string Watch(const std::string& keys, const std::string& text);
+
+  void Resize(int width, int height);
+  std::string Status();                 // the page's own line, under the terminal
+  std::vector<std::string> Refused();   // the requests the page made, all refused
+  void Screenshot(const std::string& path);
+
+ private:
+  std::string Ask(const std::string& request);   // one JSON line each way
+
+  int toDriver = -1;
+  int fromDriver = -1;
+  int driver = -1;   // the process
+  std::string unread;
+};
+
+// Small parts of the driver's JSON answers.
+std::string JsonQuote(const std::string& text);
+std::string JsonString(const std::string& json, const std::string& key);
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key);
+long long JsonNumber(const std::string& json, const std::string& key);

@@ -1,0 +1,231 @@
+// The browser's page as a person plays it: the page opened from disk in
+// headless Chromium, keys typed, the terminal's rows read from the page. The
+// same screens as in a terminal, the same deal from the wall clock, every
+// computer reply checked against the yardstick; the page's own line at the
+// end, and nothing asked of the network. LUKURUUTU_PAGE names the page; the
+// tests skip without it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "browser_session.h"
+#include "game/deal.h"
+#include "game/game_state.h"
+#include "game_fixture.h"
+#include "game_player.h"
+#include "screen/board_screen.h"
+#include "screen_reader.h"
+#include "texts.h"
+
+namespace {
+
+// The page's own line once the game has ended.
+constexpr char Ended[] = "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.";
+constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.";
+
+// A desktop window: the terminal in it has at least 82 x 27 cells.
+constexpr int DesktopWidth = 1280;
+constexpr int DesktopHeight = 720;
+
+std::uint64_t WallClock() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+class Browser : public GameStateTest {
+ protected:
+  void SetUp() override {
+    if (PageUnderTest().empty()) GTEST_SKIP() << "LUKURUUTU_PAGE names no page: the browser's page is not tested";
+  }
+
+  BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight,
+                       const std::string& page = PageUnderTest()) {
+    browser = std::make_unique<BrowserSession>(page, width, height);
+    return *browser;
+  }
+
+  // The rows under the score line that show text.
+  int RowsShowing(const std::string& text) {
+    std::vector<std::string> screen = browser->Screen();
+    int count = 0;
+    for (std::size_t row = ScoreLine; row < screen.size(); ++row) count += screen[row] == text;
+    return count;
+  }
+
+  std::unique_ptr<BrowserSession> browser;
+};
+
+// The first screen, line by line as in a terminal, on a terminal of at least
+// 82 x 27 cells, dealt from the wall clock's count during the load.
+TEST_F(Browser, FirstScreenIsTheDealOfTheWallClock) {
+  Open();
+  std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
+  const std::uint64_t after = WallClock();
+  ASSERT_TRUE(shown);
+  const std::vector<std::string>& screen = shown->rows;
+  ASSERT_GE(screen.size(), 27u);
+  EXPECT_EQ(screen[0], texts::Instruction1);
+  EXPECT_EQ(screen[1], texts::Instruction2);   // 81 characters: the terminal is wider
+  EXPECT_EQ(screen[2], texts::Instruction3);
+  EXPECT_EQ(screen[3], "            1     2     3     4     5     6     7     8     9");
+  EXPECT_EQ(screen[4], "       " + std::string(54, '_'));
+  for (int line = 7; line <= 23; line += 2) EXPECT_EQ(screen[line - 1], "      !");
+  EXPECT_EQ(screen[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(screen[ScoreLine], "");
+  EXPECT_EQ(shown->cursorRow, 25);
+  EXPECT_EQ(shown->cursorColumn, 1);
+
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(screen, grid));
+  bool found = false;
+  for (std::uint64_t now = browser->loadStarted; now <= after && !found; ++now) {
+    FixTickCount(static_cast<std::uint32_t>(now));   // the low 32 bits
+    NewGame();
+    found = Board == grid;
+  }
+  EXPECT_TRUE(found) << "no wall clock count from " << browser->loadStarted << " to " << after << " deals this grid";
+}
+
+// One file, small, that loads nothing: not even while a game is played.
+TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
+  struct stat page {};
+  ASSERT_EQ(stat(PageUnderTest().c_str(), &page), 0);
+  EXPECT_LE(page.st_size, 1024 * 1024);
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  std::mt19937 random(1);
+  PlayOneGame(*browser, first, random, false);
+  EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
+}
+
+// The keys as in a terminal: the marker's own row refused; x, ä and Ctrl+C
+// one hint each; an arrow and F5 (which the browser would take for a reload)
+// two each, as 0 and a second code.
+TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
+  Open(DesktopWidth, 1000);   // room for the hints below the scores
+  Shown first = Settle(*browser, nullptr);
+  browser->SendText(std::to_string(first.row));
+  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+  }));
+  const struct {
+    const char* key;
+    bool text;
+    int hints;   // in all, once its hints are shown
+  } keys[] = {{"x", true, 1}, {"Up", false, 3}, {"ä", true, 4}, {"C-c", false, 5}, {"F5", false, 7}};
+  for (const auto& key : keys) {
+    if (key.text)
+      browser->SendText(key.key);
+    else
+      browser->SendKeys(key.key);
+    EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) >= key.hints; })) << key.key;
+    EXPECT_EQ(RowsShowing(texts::Hint), key.hints) << key.key;
+  }
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(browser->Screen(), grid));
+  EXPECT_EQ(grid, first.grid);   // no reload, no new deal
+}
+
+// While the computer thinks the page goes on drawing: the waiting message is
+// on the screen within 100 ms of the key whenever the reply takes longer.
+TEST_F(Browser, WaitingMessageShowsAtOnce) {
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  int row = 0;
+  for (int candidate = 1; candidate <= BoardSize && row == 0; ++candidate)
+    if (IsNumber(first.grid(candidate, first.column))) row = candidate;
+  std::string timing = browser->Watch(std::to_string(row), texts::Waiting);
+  const long long waiting = JsonNumber(timing, "shown"), reply = JsonNumber(timing, "gone");
+  std::printf("first move in the page: the waiting message after %lld ms, the reply after %lld ms\n", waiting, reply);
+  ASSERT_GE(waiting, 0);
+  ASSERT_GE(reply, waiting);
+  if (reply > 100) {
+    EXPECT_LE(waiting, 100);
+  }
+}
+
+// A whole game against a random player, then the next deal opened by the
+// side that was to move; Escape and a legal move end the game, and the page
+// says so under the last screen, which takes no more keys.
+TEST_F(Browser, GameToItsResultThenEscape) {
+  Open();
+  const unsigned seed = PlaySeed();
+  std::printf("browser: LUKURUUTU_PLAY_SEED=%u replays these moves\n", seed);
+  SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  Shown first = Settle(*browser, nullptr);
+  bool computerStuck = PlayOneGame(*browser, first, random, true);
+  ASSERT_FALSE(HasFailure());
+
+  Grid last = Settle(*browser, nullptr).grid;
+  browser->SendKeys("Escape");
+  Shown next = Settle(*browser, &last);
+  CheckNextDeal(next, computerStuck);
+
+  EXPECT_EQ(browser->Status(), "");
+  browser->SendKeys("Escape");
+  browser->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+  std::vector<std::string> end = browser->Screen();
+  Shown shown;
+  ASSERT_TRUE(Parse(end, shown));
+  EXPECT_EQ(shown.grid, next.grid);   // no redraw, no reply
+  browser->SendText("5x");
+  EXPECT_EQ(browser->Screen(), end);
+}
+
+// A narrower page is a narrower window: the screen is drawn again, wrapped at
+// the new width; widened again, it is drawn whole.
+TEST_F(Browser, ResizeDrawsTheScreenAgain) {
+  Open();
+  ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+  const std::string line2 = texts::Instruction2;
+  browser->Resize(420, DesktopHeight);
+  std::optional<Capture> narrow = browser->WaitFor([&](const Capture& screen) {
+    return screen.rows.size() > 3 && screen.rows[0] == texts::Instruction1 && screen.rows[1].size() < line2.size() &&
+           line2.rfind(screen.rows[1], 0) == 0 && screen.rows[2] == line2.substr(screen.rows[1].size()) &&
+           ScoreLineShown(screen);
+  });
+  ASSERT_TRUE(narrow) << "the screen was not drawn again for the narrow page";
+  browser->Resize(DesktopWidth, DesktopHeight);
+  std::optional<Capture> wide = browser->WaitFor([&](const Capture& screen) {
+    return screen.rows.size() > 3 && screen.rows[1] == line2 && screen.rows[2] == texts::Instruction3;
+  });
+  ASSERT_TRUE(wide) << "the screen was not drawn again for the wide page";
+  EXPECT_EQ(wide->rows[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(wide->cursorRow, 25);
+  EXPECT_EQ(wide->cursorColumn, 1);
+}
+
+// With no memory for the search's records, the first reply is the report, in
+// the terminal under the waiting message, and the page says why it stopped.
+TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
+  std::string page = PageUnderTest();
+  Open(DesktopWidth, 1000, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
+  Shown first = Settle(*browser, nullptr);
+  for (int row = 1; row <= BoardSize; ++row)
+    if (IsNumber(first.grid(row, first.column))) {
+      browser->SendText(std::to_string(row));
+      break;
+    }
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == OutOfMemory; })) << browser->Status();
+  std::vector<std::string> screen = browser->Screen();
+  ASSERT_GT(screen.size(), ScoreLine + 3u);
+  EXPECT_EQ(screen[ScoreLine], texts::Waiting);
+  EXPECT_TRUE(std::regex_match(screen[ScoreLine + 1], std::regex("Runtime error 203 at \\$[0-9A-F]{8}")))
+      << screen[ScoreLine + 1];
+  std::size_t row = ScoreLine + 2;
+  while (row < screen.size() && std::regex_match(screen[row], std::regex("  \\$[0-9A-F]{8}"))) ++row;
+  EXPECT_GE(row - (ScoreLine + 2), 1u) << "no frames";
+  EXPECT_LE(row - (ScoreLine + 2), 10u);
+  ASSERT_LT(row, screen.size());
+  EXPECT_EQ(screen[row], "");
+}
+
+}   // namespace

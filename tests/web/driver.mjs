@@ -1,0 +1,117 @@
+// Drives the page in a real browser for the C++ browser tests: headless
+// Chromium through playwright-core, the page opened from disk with every
+// other request refused. One JSON request a line on standard input, one JSON
+// answer a line on standard output:
+//   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
+//   {"type": text} | {"press": key name}                        -> {}
+//   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
+//   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
+//   {"resize": [width, height]}                                 -> {}
+//   {"status": true}    -> {"status": the page's own line}
+//   {"refused": true}   -> {"refused": [URLs of the requests refused]}
+//   {"screenshot": path}                                        -> {}
+// node driver.mjs NODE_MODULES
+import { createRequire } from "node:module";
+import { execFileSync } from "node:child_process";
+import { createInterface } from "node:readline";
+import { pathToFileURL } from "node:url";
+
+const require = createRequire(`${process.argv[2]}/`);
+const { chromium } = require("playwright-core");
+
+function FindChromium() {
+  if (process.env.LUKURUUTU_CHROMIUM) return process.env.LUKURUUTU_CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {}
+  }
+  throw new Error("no Chromium on PATH; LUKURUUTU_CHROMIUM may name one");
+}
+
+// Chromium's own connections (updates, sync, field trials) would be refused
+// here anyway; these flags keep it from trying.
+const browser = await chromium.launch({
+  executablePath: FindChromium(),
+  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+});
+let page;
+const refused = [];
+
+// The rows as the page shows them, blanks at their ends removed, and where
+// the cursor is drawn.
+function ReadTerminal() {
+  const rows = [...document.querySelectorAll(".xterm-rows > div")];
+  let cursorRow = 0;
+  let cursorColumn = 0;
+  const text = rows.map((row, index) => {
+    const cursor = row.querySelector(".xterm-cursor");
+    if (cursor) {
+      cursorRow = index + 1;
+      let before = 0;
+      for (let node = cursor.previousSibling; node; node = node.previousSibling) before += node.textContent.length;
+      cursorColumn = before + 1;
+    }
+    return row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, "");
+  });
+  return { rows: text, cursorRow, cursorColumn };
+}
+
+// Notes, on the page's clock, the next key press and when text first shows
+// in the terminal's rows after it, and when it is gone again.
+function StartWatch(text) {
+  const rows = document.querySelector(".xterm-rows");
+  window.watched = {};
+  addEventListener("keydown", () => (watched.key = performance.now()), { capture: true, once: true });
+  new MutationObserver(() => {
+    if (watched.key === undefined) return;
+    const showing = rows.textContent.includes(text);
+    if (showing && watched.shown === undefined) watched.shown = performance.now();
+    if (!showing && watched.shown !== undefined && watched.gone === undefined) watched.gone = performance.now();
+  }).observe(rows, { childList: true, subtree: true, characterData: true });
+}
+
+async function Answer(request) {
+  if (request.open) {
+    const [width, height] = request.open;
+    page = await browser.newPage({ viewport: { width, height } });
+    const url = pathToFileURL(request.page).href;
+    await page.route("**/*", (route) => {
+      if (route.request().url() === url) return route.continue();
+      refused.push(route.request().url());
+      return route.abort();
+    });
+    const before = Date.now();
+    await page.goto(url);
+    await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+    return { before, after: Date.now() };
+  }
+  if ("type" in request) return void (await page.keyboard.type(request.type));
+  if (request.press) return void (await page.keyboard.press(request.press));
+  if (request.read) return page.evaluate(ReadTerminal);
+  if (request.watch) {
+    await page.evaluate(StartWatch, request.text);
+    await page.keyboard.type(request.watch);
+    await page.waitForFunction(() => window.watched.gone !== undefined, null, { timeout: 60000 });
+    return page.evaluate(() => ({ shown: watched.shown - watched.key, gone: watched.gone - watched.key }));
+  }
+  if (request.resize) {
+    const [width, height] = request.resize;
+    return void (await page.setViewportSize({ width, height }));
+  }
+  if (request.status) return { status: await page.textContent("#status") };
+  if (request.refused) return { refused };
+  if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
+  throw new Error(`no such request: ${JSON.stringify(request)}`);
+}
+
+for await (const line of createInterface({ input: process.stdin })) {
+  let answer;
+  try {
+    answer = (await Answer(JSON.parse(line))) ?? {};
+  } catch (error) {
+    answer = { error: String(error) };
+  }
+  process.stdout.write(`${JSON.stringify(answer)}\n`);
+}
+await browser.close();
