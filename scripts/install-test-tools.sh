@@ -33,6 +33,11 @@ need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
 need /usr/src/googletest/CMakeLists.txt googletest
 need wine wine
 need /usr/lib/wine/wine64 wine64
+need em++ emscripten
+need node nodejs
+need npm npm
+need chromium chromium
+need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core
 
 need dpkg-buildflags dpkg-dev
 need callgrind_annotate valgrind

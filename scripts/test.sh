@@ -11,7 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-steps="play unit sanitizers soak windows fuzz valgrind format tidy manual flags package instructions"
+steps="play unit sanitizers soak windows web fuzz valgrind format tidy manual flags package instructions"
 describe() {
   case $1 in
     play) echo "the build-and-play command, with nothing but a compiler and CMake" ;;
@@ -19,10 +19,11 @@ describe() {
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
     soak) echo "random games for a minute" ;;
     windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
+    web) echo "the browser's page: built by emcmake, played in headless Chromium from disk, its speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
     format) echo "clang-format on every source file" ;;
-    tidy) echo "clang-tidy on every source file, the Windows ones with the MinGW build's commands" ;;
+    tidy) echo "clang-tidy on every source file, the Windows and browser ones with their builds' commands" ;;
     manual) echo "the manual page" ;;
     flags) echo "the game built with Debian's dpkg-buildflags, fortify levels 2 and 3, without a warning" ;;
     package) echo "the Debian package, packed twice to the same bytes" ;;
@@ -111,6 +112,18 @@ step_windows() {
   wineserver -k 2>/dev/null || true
 }
 
+build_web() {
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DLUKURUUTU_WERROR=ON >/dev/null
+  cmake --build build-web -j "$jobs"
+}
+
+step_web() {
+  build_optimised
+  build_web
+  LUKURUUTU_PAGE="$PWD/build-web/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
+  scripts/compare-first-move.sh build build-web
+}
+
 step_fuzz() { scripts/fuzz.sh 45; }
 
 step_valgrind() {
@@ -128,7 +141,7 @@ step_tidy() {
   build_optimised
   build_windows
   # shellcheck disable=SC2046
-  clang-tidy -p build --quiet $(sources | grep '^src/.*\.cpp$' | grep -v '_windows\.cpp$')
+  clang-tidy -p build --quiet $(sources | grep '^src/.*\.cpp$' | grep -v -e '_windows\.cpp$' -e '_web\.cpp$')
   # The Windows files, as the MinGW build compiles them: with MinGW's C++
   # library and system headers, but clang's own built-in ones, not GCC's.
   mingw_headers=""
@@ -139,6 +152,15 @@ step_tidy() {
   # shellcheck disable=SC2046,SC2086
   clang-tidy -p build-windows --quiet --extra-arg=--target=x86_64-w64-mingw32 $mingw_headers \
     $(sources | grep '^src/.*_windows\.cpp$')
+  # The browser's files, as Emscripten compiles them: its target and system
+  # headers. (Its clang takes seams.h's extern declaration of a function
+  # pointer for a dynamic initialisation.)
+  build_web
+  sysroot=$(em-config CACHE)/sysroot
+  # shellcheck disable=SC2046
+  clang-tidy -p build-web --quiet --checks=-bugprone-dynamic-static-initializers \
+    --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" --extra-arg=-D__EMSCRIPTEN__ \
+    --extra-arg=-isystem"$sysroot/include/compat" $(sources | grep '_web\.cpp$') tests/web/main_no_memory.cpp
 }
 
 step_manual() { mandoc -T lint -W warning man/lukuruutu.6; }

@@ -104,8 +104,8 @@ TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
   EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
 }
 
-// The keys as in a terminal: the marker's own row refused; x, ä and Ctrl+C
-// one hint each; an arrow and F5 (which the browser would take for a reload)
+// The keys as in a terminal: the marker's own row refused; x, ä, Ctrl+C and
+// Ctrl+\ (which ends the game in a terminal) one hint each; an arrow and F5 (which the browser would take for a reload)
 // two each, as 0 and a second code.
 TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   Open(DesktopWidth, 1000);   // room for the hints below the scores
@@ -118,7 +118,7 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
     const char* key;
     bool text;
     int hints;   // in all, once its hints are shown
-  } keys[] = {{"x", true, 1}, {"Up", false, 3}, {"ä", true, 4}, {"C-c", false, 5}, {"F5", false, 7}};
+  } keys[] = {{"x", true, 1}, {"Up", false, 3}, {"ä", true, 4}, {"C-c", false, 5}, {"F5", false, 7}, {"C-\\", false, 8}};
   for (const auto& key : keys) {
     if (key.text)
       browser->SendText(key.key);
