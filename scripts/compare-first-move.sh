@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times the computer's first move on the eight benchmark deals in the Linux
 # build ($1) and another build ($2): the Windows build under Wine, or the
-# browser's build in Node. Side by side, three rounds each, interleaved;
+# browser's build in Node. Side by side, five rounds each, interleaved;
 # checks that both choose the same columns through the same number of
 # MoveNodes, and prints the ratio of the medians. Fails when the other build
 # is slower than the limit ($3; by default 1.25 for Windows, where the build
@@ -22,12 +22,18 @@ else
 fi
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
-for round in 1 2 3; do
+for round in 1 2 3 4 5; do
   "$linux" 3 | sed 's/^/linux /' >> "$times"
   $other 3 | tr -d '\r' | sed 's/^/other /' >> "$times"
 done
 awk -v limit="$limit" -v name="$name" -v what="$what" '
-  function median(a, b, c) { return a < b ? (b < c ? b : (a < c ? c : a)) : (a < c ? a : (b < c ? c : b)) }
+  function median(side, deal,   i, j, n, t, v) {
+    n = count[side, deal]
+    for (i = 1; i <= n; ++i) v[i] = ms[side, deal, i]
+    for (i = 2; i <= n; ++i)
+      for (j = i; j > 1 && v[j - 1] > v[j]; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
   { n = ++count[$1, $2]; ms[$1, $2, n] = $5; move[$1, $2] = $3 " " $4 }
   END {
     for (deal = 1; deal <= 8; ++deal) {
@@ -35,8 +41,8 @@ awk -v limit="$limit" -v name="$name" -v what="$what" '
         printf "deal %d: Linux chose %s, %s %s (column, nodes)\n", deal, move["linux", deal], name, move["other", deal]
         bad = 1
       }
-      l = median(ms["linux", deal, 1], ms["linux", deal, 2], ms["linux", deal, 3])
-      w = median(ms["other", deal, 1], ms["other", deal, 2], ms["other", deal, 3])
+      l = median("linux", deal)
+      w = median("other", deal)
       ratio[deal] = w / l
       printf "deal %d: column, nodes %s; Linux %.0f ms, %s %.0f ms, ratio %.3f\n", deal, move["linux", deal], l, name, w, w / l
     }
