@@ -78,8 +78,9 @@ std::string BrowserSession::Ask(const std::string& request) {
 
 void BrowserSession::SendKeys(const std::string& names) {
   static const std::map<std::string, std::string> Browser = {
-      {"Up", "ArrowUp"},    {"Down", "ArrowDown"}, {"Left", "ArrowLeft"}, {"Right", "ArrowRight"},
-      {"C-c", "Control+c"}, {"C-\\", "Control+\\"}, {"DC", "Delete"},      {"PPage", "PageUp"},   {"NPage", "PageDown"}};
+      {"Up", "ArrowUp"},       {"Down", "ArrowDown"}, {"Left", "ArrowLeft"},
+      {"Right", "ArrowRight"}, {"C-c", "Control+c"},  {"C-\\", "Control+\\"},
+      {"DC", "Delete"},        {"PPage", "PageUp"},   {"NPage", "PageDown"}};
   auto known = Browser.find(names);
   Ask("{\"press\":" + JsonQuote(known != Browser.end() ? known->second : names) + "}");
 }

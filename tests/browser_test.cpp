@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "browser_session.h"
@@ -118,7 +117,8 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
     const char* key;
     bool text;
     int hints;   // in all, once its hints are shown
-  } keys[] = {{"x", true, 1}, {"Up", false, 3}, {"ä", true, 4}, {"C-c", false, 5}, {"F5", false, 7}, {"C-\\", false, 8}};
+  } keys[] = {{"x", true, 1},    {"Up", false, 3}, {"ä", true, 4},
+              {"C-c", false, 5}, {"F5", false, 7}, {"C-\\", false, 8}};
   for (const auto& key : keys) {
     if (key.text)
       browser->SendText(key.key);
@@ -218,14 +218,13 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   std::vector<std::string> screen = browser->Screen();
   ASSERT_GT(screen.size(), ScoreLine + 3u);
   EXPECT_EQ(screen[ScoreLine], texts::Waiting);
-  EXPECT_TRUE(std::regex_match(screen[ScoreLine + 1], std::regex("Runtime error 203 at \\$[0-9A-F]{8}")))
-      << screen[ScoreLine + 1];
-  std::size_t row = ScoreLine + 2;
-  while (row < screen.size() && std::regex_match(screen[row], std::regex("  \\$[0-9A-F]{8}"))) ++row;
-  EXPECT_GE(row - (ScoreLine + 2), 1u) << "no frames";
-  EXPECT_LE(row - (ScoreLine + 2), 10u);
-  ASSERT_LT(row, screen.size());
-  EXPECT_EQ(screen[row], "");
+  // The report's lines, up to its empty one, as the terminal shows them.
+  std::string report;
+  for (std::size_t row = ScoreLine + 1; row < screen.size(); ++row) {
+    report += screen[row] + "\n";
+    if (screen[row].empty()) break;
+  }
+  EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
 }
 
 }   // namespace

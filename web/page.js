@@ -66,7 +66,10 @@ if (game) {
       game.terminate();
     }
   };
-  game.onerror = () => End("abort");
+  game.onerror = (event) => {
+    console.error(`lukuruutu: ${event.message}`);
+    End("abort");
+  };
   term.onData((keys) => game.postMessage({ keys: encoder.encode(keys) }));
   term.onResize(({ cols, rows }) => game.postMessage({ size: [cols, rows] }));
   game.postMessage({ size: [term.cols, term.rows] });

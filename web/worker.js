@@ -11,6 +11,7 @@ var LukuruutuPage = {
   resized: false,    // the size has changed since the game last drew
   wake: null,        // ends the game's wait for input, when it waits
   stopped: false,    // the game takes no more keys
+  sizeAwaited: false,  // the game's start waits for the first size
 
   output(bytes) {
     postMessage({ output: bytes }, [bytes.buffer]);
@@ -63,7 +64,7 @@ var LukuruutuPage = {
       if (!first && (columns !== this.columns || rows !== this.rows)) this.resized = true;
       this.columns = columns;
       this.rows = rows;
-      if (first) removeRunDependency("page size");
+      if (first && this.sizeAwaited) removeRunDependency("page size");
     }
     if (message.keys && !this.stopped) this.keys.push(message.keys);
     if (this.wake) this.wake();
@@ -72,10 +73,21 @@ var LukuruutuPage = {
 
 onmessage = (event) => LukuruutuPage.receive(event.data);
 
-// The game starts once it knows the size of the terminal it draws on.
-Module.preRun = [() => addRunDependency("page size")];
-// Standard error (the out-of-memory report) is shown in the terminal too.
-// Its lines come here without their LF; their CR is still in them.
-Module.printErr = (line) => LukuruutuPage.output(new TextEncoder().encode(line + "\n"));
+// The game starts once it knows the size of the terminal it draws on: the
+// page's first message may come before the runtime is ready, or after.
+Module.preRun = [
+  () => {
+    if (LukuruutuPage.columns > 0) return;
+    LukuruutuPage.sizeAwaited = true;
+    addRunDependency("page size");
+  },
+];
+// Standard error (the out-of-memory report, the runtime's own complaints) is
+// shown in the terminal, and in the browser's console for whoever looks
+// there. Its lines come here without their LF; their CR is still in them.
+Module.printErr = (line) => {
+  console.error(line);
+  LukuruutuPage.output(new TextEncoder().encode(line + "\n"));
+};
 Module.onExit = (status) => postMessage({ ended: status });
 Module.onAbort = () => postMessage({ ended: "abort" });
