@@ -17,6 +17,7 @@ const Ended = {
   203: "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.",
   other: "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.",
 };
+const Loading = "Peli latautuu.";
 const NoWorker = "Selain ei pystynyt käynnistämään peliä.";
 
 const status = document.getElementById("status");
@@ -59,7 +60,10 @@ function End(how) {
 if (game) {
   const encoder = new TextEncoder();
   game.onmessage = ({ data }) => {
-    if (data.output) term.write(data.output);
+    if (data.output) {
+      if (status.textContent === Loading) status.textContent = "";
+      term.write(data.output);
+    }
     if ("ended" in data) {
       // The last output is drawn before the page says so.
       term.write("", () => End(data.ended));
@@ -77,6 +81,5 @@ if (game) {
     term.options.fontSize = FontSizeFor(place.clientWidth, place.clientHeight);
     fit.fit();
   });
-  status.textContent = "";
   term.focus();
 }
