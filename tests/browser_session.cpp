@@ -100,6 +100,11 @@ std::string BrowserSession::Watch(const std::string& keys, const std::string& te
   return Ask("{\"watch\":" + JsonQuote(keys) + ",\"text\":" + JsonQuote(text) + "}");
 }
 
+void BrowserSession::Drag(int x1, int y1, int x2, int y2) {
+  Ask("{\"drag\":[" + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+      std::to_string(y2) + "]}");
+}
+
 void BrowserSession::Resize(int width, int height) {
   Ask("{\"resize\":[" + std::to_string(width) + "," + std::to_string(height) + "]}");
 }

@@ -34,6 +34,8 @@ class BrowserSession final : public ScreenSession {
   // terminal and to its going: {"shown": ms, "gone": ms}.
   std::string Watch(const std::string& keys, const std::string& text);
 
+  // Presses the mouse at one point of the page and lets it go at another.
+  void Drag(int x1, int y1, int x2, int y2);
   void Resize(int width, int height);
   std::string Status();                 // the page's own line, under the terminal
   std::vector<std::string> Refused();   // the requests the page made, all refused

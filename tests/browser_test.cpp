@@ -103,8 +103,9 @@ TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
   EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
 }
 
-// The keys as in a terminal: the marker's own row refused; x, ä, Ctrl+C and
-// Ctrl+\ (which ends the game in a terminal) one hint each; an arrow and F5 (which the browser would take for a reload)
+// The keys as in a terminal: the marker's own row refused; x, ä, Ctrl+C (with
+// text selected, too: it is never a copy) and Ctrl+\ (which ends the game in
+// a terminal) one hint each; an arrow and F5 (which the browser would take for a reload)
 // two each, as 0 and a second code.
 TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   Open(DesktopWidth, 1000);   // room for the hints below the scores
@@ -120,6 +121,7 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   } keys[] = {{"x", true, 1},    {"Up", false, 3}, {"ä", true, 4},
               {"C-c", false, 5}, {"F5", false, 7}, {"C-\\", false, 8}};
   for (const auto& key : keys) {
+    if (key.key == std::string("C-c")) browser->Drag(20, 20, 400, 60);   // the instructions selected
     if (key.text)
       browser->SendText(key.key);
     else

@@ -6,6 +6,7 @@
 //   {"type": text} | {"press": key name}                        -> {}
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
+//   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
 //   {"resize": [width, height]}                                 -> {}
 //   {"status": true}    -> {"status": the page's own line}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
@@ -94,6 +95,13 @@ async function Answer(request) {
     await page.keyboard.type(request.watch);
     await page.waitForFunction(() => window.watched.gone !== undefined, null, { timeout: 60000 });
     return page.evaluate(() => ({ shown: watched.shown - watched.key, gone: watched.gone - watched.key }));
+  }
+  if (request.drag) {
+    const [x1, y1, x2, y2] = request.drag;
+    await page.mouse.move(x1, y1);
+    await page.mouse.down();
+    await page.mouse.move(x2, y2, { steps: 5 });
+    return void (await page.mouse.up());
   }
   if (request.resize) {
     const [width, height] = request.resize;
