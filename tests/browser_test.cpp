@@ -14,7 +14,6 @@
 #include <string>
 
 #include "browser_session.h"
-#include "game/deal.h"
 #include "game/game_state.h"
 #include "game_fixture.h"
 #include "game_player.h"
@@ -67,28 +66,13 @@ TEST_F(Browser, FirstScreenIsTheDealOfTheWallClock) {
   std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
   const std::uint64_t after = WallClock();
   ASSERT_TRUE(shown);
-  const std::vector<std::string>& screen = shown->rows;
-  ASSERT_GE(screen.size(), 27u);
-  EXPECT_EQ(screen[0], texts::Instruction1);
-  EXPECT_EQ(screen[1], texts::Instruction2);   // 81 characters: the terminal is wider
-  EXPECT_EQ(screen[2], texts::Instruction3);
-  EXPECT_EQ(screen[3], "            1     2     3     4     5     6     7     8     9");
-  EXPECT_EQ(screen[4], "       " + std::string(54, '_'));
-  for (int line = 7; line <= 23; line += 2) EXPECT_EQ(screen[line - 1], "      !");
-  EXPECT_EQ(screen[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
-  EXPECT_EQ(screen[ScoreLine], "");
-  EXPECT_EQ(shown->cursorRow, 25);
-  EXPECT_EQ(shown->cursorColumn, 1);
+  ASSERT_GE(shown->rows.size(), 27u);
+  CheckFirstScreen(*shown);   // line 2's 81 characters on one row: the terminal is wider
 
   Grid grid{};
-  ASSERT_TRUE(ReadGrid(screen, grid));
-  bool found = false;
-  for (std::uint64_t now = browser->loadStarted; now <= after && !found; ++now) {
-    FixTickCount(static_cast<std::uint32_t>(now));   // the low 32 bits
-    NewGame();
-    found = Board == grid;
-  }
-  EXPECT_TRUE(found) << "no wall clock count from " << browser->loadStarted << " to " << after << " deals this grid";
+  ASSERT_TRUE(ReadGrid(shown->rows, grid));
+  EXPECT_TRUE(DealtByATickIn(grid, browser->loadStarted, after))
+      << "no wall clock count from " << browser->loadStarted << " to " << after << " deals this grid";
 }
 
 // One file, small, that loads nothing: not even while a game is played.

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "game/deal.h"
+#include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "texts.h"
@@ -108,6 +110,30 @@ bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool ty
     now = next;
     if (typeAhead && move == 0) now.below[0].clear();
   }
+}
+
+void CheckFirstScreen(const Capture& shown) {
+  const std::vector<std::string>& screen = shown.rows;
+  ASSERT_GT(screen.size(), static_cast<std::size_t>(ScoreLine));
+  EXPECT_EQ(screen[0], texts::Instruction1);
+  EXPECT_EQ(screen[1], texts::Instruction2);
+  EXPECT_EQ(screen[2], texts::Instruction3);
+  EXPECT_EQ(screen[3], "            1     2     3     4     5     6     7     8     9");
+  EXPECT_EQ(screen[4], "       " + std::string(54, '_'));
+  for (int line = 7; line <= 23; line += 2) EXPECT_EQ(screen[line - 1], "      !");
+  EXPECT_EQ(screen[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(screen[ScoreLine], "");
+  EXPECT_EQ(shown.cursorRow, ScoreLine + 1);
+  EXPECT_EQ(shown.cursorColumn, 1);
+}
+
+bool DealtByATickIn(const Grid& grid, std::uint64_t first, std::uint64_t last) {
+  for (std::uint64_t ticks = first; ticks <= last; ++ticks) {
+    FixTickCount(static_cast<std::uint32_t>(ticks));
+    NewGame();
+    if (Board == grid) return true;
+  }
+  return false;
 }
 
 void CheckResult(const Shown& shown) {

@@ -5,6 +5,7 @@
 // against the rules.
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -31,6 +32,14 @@ Shown Settle(ScreenSession& screen, const Grid* previous);
 // Types the marker's own row first and a key during the first search when
 // typeAhead, and checks what they show.
 bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool typeAhead);
+
+// Checks a game's first screen on a window at least 82 columns wide, line by
+// line: the instructions, the grid's frame, both scores 0, the cursor at the
+// start of the row below them.
+void CheckFirstScreen(const Capture& shown);
+
+// Whether the deal of a tick count from first to last (its low 32 bits) is grid.
+bool DealtByATickIn(const Grid& grid, std::uint64_t first, std::uint64_t last);
 
 // Checks the result and the prompt under the scores.
 void CheckResult(const Shown& shown);

@@ -27,7 +27,7 @@ std::optional<Capture> ScreenSession::WaitFor(const std::function<bool(const Cap
   Eventually(
       [&] {
         Capture capture = Read();
-        if (!done(capture)) return false;
+        if (!done(capture) || !Settled(capture)) return false;
         satisfied = std::move(capture);
         return true;
       },

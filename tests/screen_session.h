@@ -37,8 +37,12 @@ class ScreenSession {
   virtual Capture Read() = 0;
   std::vector<std::string> Screen() { return Read().rows; }
 
-  // Polls the screen until done holds; the capture that satisfied it, or none
-  // when the budget ran out.
-  virtual std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
-                                         std::chrono::milliseconds budget = WaitBudget);
+  // Polls the screen until done holds of a settled capture; that capture, or
+  // none when the budget ran out.
+  std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
+                                 std::chrono::milliseconds budget = WaitBudget);
+
+ protected:
+  // Whether capture still stands: a screen that shows output late looks again.
+  virtual bool Settled(const Capture& /*capture*/) { return true; }
 };

@@ -15,6 +15,7 @@
 #include "game/game_state.h"
 #include "game/seams.h"
 #include "game_fixture.h"
+#include "game_player.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "texts.h"
@@ -36,30 +37,15 @@ TEST_F(Terminal, FirstScreenIsTheDealOfTheMonotonicClock) {
   std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
   std::uint32_t after = SystemTickCount();
   ASSERT_TRUE(shown);
-  const std::vector<std::string>& screen = shown->rows;
-  EXPECT_EQ(screen[0], texts::Instruction1);
-  EXPECT_EQ(screen[1], Line2);
-  EXPECT_EQ(screen[2], texts::Instruction3);
-  EXPECT_EQ(screen[3], "            1     2     3     4     5     6     7     8     9");
-  EXPECT_EQ(screen[4], "       " + std::string(54, '_'));
-  for (int line = 7; line <= 23; line += 2) EXPECT_EQ(screen[line - 1], "      !");
-  EXPECT_EQ(screen[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
-  EXPECT_EQ(screen[ScoreLine], "");
-  EXPECT_EQ(shown->cursorRow, 25);
-  EXPECT_EQ(shown->cursorColumn, 1);
+  CheckFirstScreen(*shown);
   if (!UnderWine()) {
     EXPECT_FALSE(tmux->AutoWrap());   // the terminal's own wrap is off
   }
 
   Grid grid{};
-  ASSERT_TRUE(ReadGrid(screen, grid));
-  bool found = false;
-  for (std::uint32_t ticks = before; ticks <= after && !found; ++ticks) {
-    FixTickCount(ticks);
-    NewGame();
-    found = Board == grid;
-  }
-  EXPECT_TRUE(found) << "no tick count from " << before << " to " << after << " deals this grid";
+  ASSERT_TRUE(ReadGrid(shown->rows, grid));
+  EXPECT_TRUE(DealtByATickIn(grid, before, after))
+      << "no tick count from " << before << " to " << after << " deals this grid";
 }
 
 // Instruction line 2 has 81 characters: on 80 columns its "n" stands alone,

@@ -107,25 +107,12 @@ std::string TmuxSession::Tty() {
   return tty;
 }
 
-std::optional<Capture> TmuxSession::WaitFor(const std::function<bool(const Capture&)>& done,
-                                            std::chrono::milliseconds budget) {
-  std::optional<Capture> satisfied;
-  Eventually(
-      [&] {
-        Capture capture = Read();
-        if (!done(capture)) return false;
-        if (UnderWine()) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(150));
-          Capture later = Read();
-          if (later.rows != capture.rows || later.cursorRow != capture.cursorRow ||
-              later.cursorColumn != capture.cursorColumn)
-            return false;
-        }
-        satisfied = std::move(capture);
-        return true;
-      },
-      budget);
-  return satisfied;
+bool TmuxSession::Settled(const Capture& capture) {
+  if (!UnderWine()) return true;
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  Capture later = Read();
+  return later.rows == capture.rows && later.cursorRow == capture.cursorRow &&
+         later.cursorColumn == capture.cursorColumn;
 }
 
 Scratch::Scratch() : path(NewFolder()) {}

@@ -42,13 +42,12 @@ class TmuxSession final : public ScreenSession {
   bool AutoWrap();     // the terminal's wrap mode
   std::string Tty();   // the pane's terminal device
 
-  // As any screen's, but where the screen settles late (Wine) done must
-  // still hold unchanged a little later.
-  std::optional<Capture> WaitFor(const std::function<bool(const Capture&)>& done,
-                                 std::chrono::milliseconds budget = WaitBudget) override;
-
   // Runs a tmux command on this session's server and returns its output.
   std::string Tmux(const std::string& arguments);
+
+ protected:
+  // Wine's console shows output late: the screen must stay the same a while.
+  bool Settled(const Capture& capture) override;
 
  private:
   std::string folder;   // the session's own, holding the server's socket
