@@ -5,7 +5,11 @@
 # checks that both choose the same columns through the same number of
 # MoveNodes, and prints the ratio of the medians. Fails when the other build
 # is slower than the limit ($3; by default 1.25 for Windows, where the build
-# meets 1.1 when the machine is quiet, and 1.5 for the browser's).
+# meets 1.1 when the machine is quiet, and 2.5 for the browser's). The
+# browser's build runs at 1.3 to 1.7 times the Linux build's time, as the
+# machine's load comes and goes, so its limit only catches a gross loss such
+# as an unoptimised build; scripts/browser-instructions.sh, whose counts do
+# not move with the load, catches the smaller ones.
 set -eu
 linux=$1/bench/first_move_timing
 if [ -e "$2/bench/first_move_timing.exe" ]; then
@@ -18,7 +22,7 @@ else
   other="node --no-experimental-fetch $2/bench/first_move_timing.js"
   name=browser
   what="browser's build in Node"
-  limit=${3:-1.5}
+  limit=${3:-2.5}
 fi
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT

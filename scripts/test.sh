@@ -19,7 +19,7 @@ describe() {
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
     soak) echo "random games for a minute" ;;
     windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
-    web) echo "the browser's page: built by emcmake, played in headless Chromium from disk, its speed" ;;
+    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium from disk; its instructions and speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
     format) echo "clang-format on every source file" ;;
@@ -112,16 +112,24 @@ step_windows() {
   wineserver -k 2>/dev/null || true
 }
 
-build_web() {
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DLUKURUUTU_WERROR=ON >/dev/null
-  cmake --build build-web -j "$jobs"
+build_web() {   # build_web [FOLDER BUILD-TYPE]
+  emcmake cmake -S . -B "${1:-build-web}" -DCMAKE_BUILD_TYPE="${2:-Release}" -DLUKURUUTU_WERROR=ON >/dev/null
+  cmake --build "${1:-build-web}" -j "$jobs"
 }
 
 step_web() {
   build_optimised
   build_web
-  LUKURUUTU_PAGE="$PWD/build-web/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
+  # The Debug page too: the optimiser inlines differently there, and the
+  # key-wait list must hold at every level.
+  build_web build-web-debug Debug
+  for page in build-web build-web-debug; do
+    echo "the page of $page:"
+    LUKURUUTU_PAGE="$PWD/$page/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
+  done
+  scripts/browser-instructions.sh build-web
   scripts/compare-first-move.sh build build-web
+  scripts/page-first-reply.sh build build-web
 }
 
 step_fuzz() { scripts/fuzz.sh 45; }

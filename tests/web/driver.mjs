@@ -11,6 +11,7 @@
 //   {"status": true}    -> {"status": the page's own line}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
+//   {"close": true}     -> {}: the page closed, for the next "open"
 // node driver.mjs NODE_MODULES
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
@@ -110,6 +111,7 @@ async function Answer(request) {
   if (request.status) return { status: await page.textContent("#status") };
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
+  if (request.close) return void (await page.close());
   throw new Error(`no such request: ${JSON.stringify(request)}`);
 }
 
