@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 
 std::string PageUnderTest() {
@@ -17,6 +18,14 @@ std::string PageUnderTest() {
 std::string PagePackages() {
   std::string page = PageUnderTest();
   return page.substr(0, page.find_last_of('/') + 1) + "web/npm/node_modules";
+}
+
+bool PageIsDebugBuild() {
+  std::string page = PageUnderTest();
+  std::ifstream cache(page.substr(0, page.find_last_of('/') + 1) + "CMakeCache.txt");
+  for (std::string line; std::getline(cache, line);)
+    if (line == "CMAKE_BUILD_TYPE:STRING=Debug") return true;
+  return false;
 }
 
 BrowserSession::BrowserSession(const std::string& page, int width, int height) {

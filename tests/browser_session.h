@@ -13,6 +13,8 @@
 // from LUKURUUTU_PAGE (empty when it is not set: the tests skip).
 std::string PageUnderTest();
 std::string PagePackages();
+// Whether the page's build folder is a Debug build's, which is larger.
+bool PageIsDebugBuild();
 
 class BrowserSession final : public ScreenSession {
  public:

@@ -75,11 +75,14 @@ TEST_F(Browser, FirstScreenIsTheDealOfTheWallClock) {
       << "no wall clock count from " << browser->loadStarted << " to " << after << " deals this grid";
 }
 
-// One file, small, that loads nothing: not even while a game is played.
+// One file, small (as a user gets it, from a Release build), that loads
+// nothing: not even while a game is played.
 TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
   struct stat page {};
   ASSERT_EQ(stat(PageUnderTest().c_str(), &page), 0);
-  EXPECT_LE(page.st_size, 1024 * 1024);
+  if (!PageIsDebugBuild()) {
+    EXPECT_LE(page.st_size, 1024 * 1024);
+  }
   Open();
   Shown first = Settle(*browser, nullptr);
   std::mt19937 random(1);
