@@ -11,6 +11,7 @@ namespace {
 enum Event : std::uint32_t { TakeNode = 1, ReleaseNode, TakeFrame, ReleaseFrame, BoardWrite, ClosePly, DeadEnd };
 
 SearchTrace Trace;
+SearchLoops Loops;
 
 // Record names: an open-addressed table from address to the order of first
 // sight. A search holds at most 83 records, so 256 slots never fill.
@@ -54,11 +55,13 @@ std::uint32_t Word(int value) { return static_cast<std::uint32_t>(value); }
 
 void StartSearchTrace() {
   Trace = {0, 0, 0};
+  Loops = {0, 0};
   for (int slot = 0; slot < Slots; ++slot) Seen[slot] = nullptr;
   Named = 0;
 }
 
 SearchTrace CurrentSearchTrace() { return Trace; }
+SearchLoops CurrentSearchLoops() { return Loops; }
 
 void TraceTakeNode(const MoveNode* node) { Record(TakeNode, NameOf(node)); }
 
@@ -80,3 +83,5 @@ void TraceDeadEnd(int ply, const MoveNode* head) {
   ++Trace.deadEnds;
   Record(DeadEnd, Word(ply), NameOf(head), Word(head->score));
 }
+
+void TraceLoop(bool atAnyPly) { ++(atAnyPly ? Loops.atAnyPly : Loops.dispatched); }

@@ -14,6 +14,20 @@ struct SearchTrace {
   bool operator==(const SearchTrace&) const = default;
 };
 
+// How many searches since the trace started ran on the loop that reads the
+// ply at run time, and how many on the one dispatched on it: the two paths
+// trace the same, so the trace itself cannot tell them apart.
+struct SearchLoops {
+  int atAnyPly;
+  int dispatched;
+  bool operator==(const SearchLoops&) const = default;
+};
+SearchLoops CurrentSearchLoops();
+
+inline std::ostream& operator<<(std::ostream& out, const SearchLoops& loops) {
+  return out << loops.atAnyPly << " at any ply, " << loops.dispatched << " dispatched on the ply";
+}
+
 inline std::ostream& operator<<(std::ostream& out, const SearchTrace& trace) {
   return out << trace.events << " events, hash 0x" << std::hex << trace.hash << std::dec << ", " << trace.deadEnds
              << " dead ends";

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Deals, PinnedFirstMove, testing::Values(
 TEST_F(SearchTraceTest, BothPathsTraceTheSameOnSparsePositions) {
   std::mt19937 random(19);
   std::uint64_t deadEnds = 0;
+  int searched = 0;
   for (int position = 0; position < 300; ++position) {
     DealFirstMove(2000 + static_cast<std::uint32_t>(position));
     const unsigned keep = 20 + random() % 36;   // percent
@@ -83,6 +84,11 @@ TEST_F(SearchTraceTest, BothPathsTraceTheSameOnSparsePositions) {
       ComputerMove();
       traces[path] = CurrentSearchTrace();
       columns[path] = MarkerCol;
+      const SearchLoops loops = CurrentSearchLoops();
+      if (loops.atAnyPly + loops.dispatched > 0) {   // more than one candidate: a search
+        ASSERT_EQ(loops, (path == 1 ? SearchLoops{1, 0} : SearchLoops{0, 1})) << "position " << position;
+        searched += path;
+      }
     }
     ASSERT_EQ(columns[0], columns[1]) << "position " << position;
     ASSERT_EQ(traces[0], traces[1]) << "position " << position;
@@ -90,6 +96,7 @@ TEST_F(SearchTraceTest, BothPathsTraceTheSameOnSparsePositions) {
   }
 
   EXPECT_GT(deadEnds, 50'000u);
+  EXPECT_GT(searched, 200);
 }
 
 }   // namespace

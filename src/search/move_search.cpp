@@ -468,10 +468,12 @@ LUKURUUTU_NOINLINE void SearchAndMove() {
   } else {
     // 6. Descend as far as the depth limit allows, then advance; the last
     // advance closes ply 2 and leaves the board as it was at the root.
-    if (s.maxSearchPly == DeepestPly && !SearchAtAnyPly)
-      SearchDepthTen(s);
-    else
+    const bool atAnyPly = s.maxSearchPly != DeepestPly || SearchAtAnyPly;
+    TraceLoop(atAnyPly);
+    if (atAnyPly)
       SearchAnyDepth(s);
+    else
+      SearchDepthTen(s);
     ReleasePlyFrame(s, rootFrame);
   }
 
