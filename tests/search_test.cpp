@@ -250,6 +250,40 @@ TEST_F(Search, PoolsStopGrowingOnceFull) {
   EXPECT_EQ(PooledPlyFrames(), MaxPlyFrames);
 }
 
+// The browser's warm-up searches a position of its own, then gives every
+// part of the game state back as it was, and shows nothing. Each value below
+// differs from the others that could be swapped for it.
+TEST_F(Search, WarmUpLeavesTheGameAsItFoundIt) {
+  DealFirstMove(5);
+  std::mt19937 random(5);
+  PlayRandomMoves(random, 7);
+  ComputerScore = 31;
+  PlayerScore = -12;
+  SearchPly = 3;
+  MaxSearchPly = 7;
+  ComputerToMove = false;
+  GameOver = true;
+  MoveNodesTaken = 12345;
+  const Grid board = Board, dealt = DealtBoard;
+  const Snapshot before = Take();
+  ASSERT_NE(before.row, before.column);
+
+  WarmUpSearch();
+
+  EXPECT_EQ(Board, board);
+  EXPECT_EQ(DealtBoard, dealt);
+  EXPECT_EQ(MarkerRow, before.row);
+  EXPECT_EQ(MarkerCol, before.column);
+  EXPECT_EQ(ComputerScore, 31);
+  EXPECT_EQ(PlayerScore, -12);
+  EXPECT_EQ(SearchPly, 3);
+  EXPECT_EQ(MaxSearchPly, 7);
+  EXPECT_FALSE(ComputerToMove);
+  EXPECT_TRUE(GameOver);
+  EXPECT_EQ(MoveNodesTaken, 12345u);
+  EXPECT_EQ(device.Line(1), "");
+}
+
 void* NoMemory(std::size_t) { return nullptr; }
 
 void SearchWithoutMemory() {
