@@ -20,14 +20,15 @@ void MemoryDevice::Gap(int milliseconds) { input.push_back({Event::Wait, millise
 void MemoryDevice::Resize(int newWidth, int newHeight) { input.push_back({Event::Lost, newWidth, newHeight}); }
 
 // A wait with no time limit sees every gap pass; a timed one runs out at a
-// gap at least as long as itself.
+// gap at least as long as itself. Past the last byte every read, timed or
+// not, finds the end of input, as a descriptor or a pipe gives it.
 int MemoryDevice::ReadByte(int timeoutMs) {
   if (timeoutMs < 0) {
     while (!input.empty() && input.front().kind == Event::Wait) input.pop_front();
     waits.push_back(Lines());
     if (input.empty() && idle) idle();
   }
-  if (input.empty()) return timeoutMs < 0 ? EndOfInput : NoByte;
+  if (input.empty()) return EndOfInput;
   Event next = input.front();
   input.pop_front();
   switch (next.kind) {
