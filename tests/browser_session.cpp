@@ -96,6 +96,8 @@ void BrowserSession::SendKeys(const std::string& names) {
 
 void BrowserSession::SendText(const std::string& text) { Ask("{\"type\":" + JsonQuote(text) + "}"); }
 
+void BrowserSession::Paste(const std::string& text) { Ask("{\"paste\":" + JsonQuote(text) + "}"); }
+
 Capture BrowserSession::Read() {
   std::string answer = Ask("{\"read\":true}");
   Capture capture;

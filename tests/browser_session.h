@@ -30,6 +30,7 @@ class BrowserSession final : public ScreenSession {
 
   void SendKeys(const std::string& names) override;   // tmux's names, as the browser's
   void SendText(const std::string& text) override;
+  void Paste(const std::string& text);   // all of it in one paste, as one message to the game
   Capture Read() override;
 
   // Types keys and times, in the page, from the key to text showing in the

@@ -121,6 +121,20 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   EXPECT_EQ(grid, first.grid);   // no reload, no new deal
 }
 
+// A paste reaches the game as one message, longer than the game takes in
+// one read: every key of it is read, the last one too.
+TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
+  Open(DesktopWidth, 1000);
+  Shown first = Settle(*browser, nullptr);
+  int row = 0;
+  for (int candidate = 1; candidate <= BoardSize && row == 0; ++candidate)
+    if (IsNumber(first.grid(candidate, first.column))) row = candidate;
+  browser->Paste(std::string(150, 'x') + std::to_string(row));
+  Shown next = Settle(*browser, &first.grid);
+  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell);   // the player's move, then the reply
+  EXPECT_EQ(next.player, first.grid(row, first.column));
+}
+
 // While the computer thinks the page goes on drawing: the waiting message is
 // on the screen within 100 ms of the key whenever the reply takes longer.
 TEST_F(Browser, WaitingMessageShowsAtOnce) {

@@ -4,6 +4,7 @@
 // answer a line on standard output:
 //   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
 //   {"type": text} | {"press": key name}                        -> {}
+//   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
@@ -73,6 +74,15 @@ function StartWatch(text) {
   }).observe(rows, { childList: true, subtree: true, characterData: true });
 }
 
+// A paste as the browser delivers one: a paste event on the terminal's
+// input, with the text on its clipboard.
+function Paste(text) {
+  const clipboard = new DataTransfer();
+  clipboard.setData("text/plain", text);
+  const paste = new ClipboardEvent("paste", { clipboardData: clipboard, bubbles: true, cancelable: true });
+  document.querySelector(".xterm-helper-textarea").dispatchEvent(paste);
+}
+
 async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
@@ -90,6 +100,7 @@ async function Answer(request) {
   }
   if ("type" in request) return void (await page.keyboard.type(request.type));
   if (request.press) return void (await page.keyboard.press(request.press));
+  if ("paste" in request) return void (await page.evaluate(Paste, request.paste));
   if (request.read) return page.evaluate(ReadTerminal);
   if (request.watch) {
     await page.evaluate(StartWatch, request.text);
