@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -204,6 +205,28 @@ TEST_F(Browser, ResizeDrawsTheScreenAgain) {
   EXPECT_EQ(wide->rows[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
   EXPECT_EQ(wide->cursorRow, 25);
   EXPECT_EQ(wide->cursorColumn, 1);
+}
+
+// A page far taller in rows than it is wide in columns keeps as many lines
+// as it has rows: drawn again at a new size, it shows every line it showed.
+TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
+  Open(360, 2000);   // some 60 columns and over 150 rows
+  auto scores = [](const Capture& screen) {
+    return std::find(screen.rows.begin(), screen.rows.end(), "Koneen pisteet: 0 Pelaajan pisteet: 0") !=
+           screen.rows.end();
+  };
+  ASSERT_TRUE(browser->WaitFor(scores));
+  constexpr int Hints = 80;   // with the wrapped first screen, more lines than columns
+  browser->Paste(std::string(Hints, 'x'));
+  ASSERT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == Hints; }));
+  const std::size_t narrow = browser->Screen()[0].size();   // line 1 wrapped at the width
+  browser->Resize(400, 2000);
+  const std::string line1 = texts::Instruction1;
+  std::optional<Capture> redrawn = browser->WaitFor([&](const Capture& screen) {
+    return screen.rows.size() > 1 && screen.rows[0].size() > narrow && line1.rfind(screen.rows[0], 0) == 0 &&
+           scores(screen) && RowsShowing(texts::Hint) == Hints;
+  });
+  ASSERT_TRUE(redrawn) << "the first lines were not drawn again: " << browser->Screen()[0];
 }
 
 // With no memory for the search's records, the first reply is the report, in
