@@ -31,6 +31,17 @@ bool ReadGrid(const std::vector<std::string>& screen, Grid& grid) {
   return true;
 }
 
+int LegalRow(const std::vector<std::string>& screen) {
+  Grid grid{};
+  if (!ReadGrid(screen, grid)) return 0;
+  for (int row = 1; row <= BoardSize; ++row)
+    for (int column = 1; column <= BoardSize; ++column)
+      if (grid(row, column) == MarkerCell)
+        for (int other = 1; other <= BoardSize; ++other)
+          if (IsNumber(grid(other, column))) return other;
+  return 0;
+}
+
 bool ReadScores(const std::string& line, int& computer, int& player) {
   int consumed = 0;
   return std::sscanf(line.c_str(), "Koneen pisteet: %d Pelaajan pisteet: %d%n", &computer, &player, &consumed) == 2 &&

@@ -30,18 +30,6 @@ namespace {
 
 const std::string Binary = ProgramUnderTest();
 
-// A row of the marker's column that holds a number, as the screen shows it.
-int LegalRow(const Capture& screen) {
-  Grid grid{};
-  if (!ReadGrid(screen.rows, grid)) return 0;
-  for (int row = 1; row <= BoardSize; ++row)
-    for (int column = 1; column <= BoardSize; ++column)
-      if (grid(row, column) == MarkerCell)
-        for (int other = 1; other <= BoardSize; ++other)
-          if (IsNumber(grid(other, column))) return other;
-  return 0;
-}
-
 // A game in a shell that notes the terminal's mode before and after it, the
 // program's process id and its exit status.
 class TerminalEnd : public InTmux {
@@ -233,7 +221,7 @@ TEST_P(KeysTypedForTheGame, NeverRunInTheShell) {
   StartShell("sh -i");
   std::optional<Capture> shown = RunGame();
   ASSERT_TRUE(shown);
-  const int row = LegalRow(*shown);
+  const int row = LegalRow(shown->rows);
   ASSERT_NE(row, 0);
   // The move starts the computer's search; what follows is typed meanwhile.
   tmux->SendText(std::to_string(row));
@@ -306,7 +294,7 @@ TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
   StartShell("bash --norc --noprofile -i");
   std::optional<Capture> shown = RunGame();
   ASSERT_TRUE(shown);
-  tmux->SendText(std::to_string(LegalRow(*shown)));
+  tmux->SendText(std::to_string(LegalRow(shown->rows)));
   Shell("kill -TSTP " + Pid());
   ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
   ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
@@ -493,7 +481,7 @@ TEST_F(InTmux, ReportBeginsOnALineOfItsOwn) {
         82, 40);
   std::optional<Capture> dealt = tmux->WaitFor(ScoreLineShown);
   ASSERT_TRUE(dealt);
-  tmux->SendText(std::to_string(LegalRow(*dealt)));
+  tmux->SendText(std::to_string(LegalRow(dealt->rows)));
   EXPECT_EQ(scratch.AwaitNumber("status"), 203);
   std::vector<std::string> screen = tmux->Screen();
   EXPECT_EQ(screen[ScoreLine], texts::Waiting);
@@ -508,7 +496,7 @@ TEST_F(InTmux, ReportBeginsOnALineOfItsOwn) {
 TEST_F(TerminalEnd, ArrowWithItsBytesApartIsNoEscape) {
   std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
   ASSERT_TRUE(shown);
-  const int row = LegalRow(*shown);
+  const int row = LegalRow(shown->rows);
   Grid dealt{};
   ASSERT_TRUE(ReadGrid(shown->rows, dealt));
   tmux->SendKeys("-H 1b");

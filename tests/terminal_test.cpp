@@ -108,6 +108,36 @@ TEST_F(Terminal, ResizeDrawsTheScreenAgainAtTheNewWidth) {
   EXPECT_EQ(redrawn->cursorColumn, 1);
 }
 
+// Keys typed while the computer thinks come before a redraw asked for
+// meanwhile: with Escape pressed, the first legal move among them ends the
+// game once the reply is drawn, and the screen is not drawn again for the
+// window resized during the search.
+TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
+  Scratch scratch;
+  Start(Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  std::optional<Capture> dealt = tmux->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(dealt);
+  const int row = LegalRow(dealt->rows);
+  ASSERT_NE(row, 0);
+  tmux->Tmux("pipe-pane -t game 'cat > " + scratch.File("output") + "'");
+  tmux->SendText(std::to_string(row));
+  // The keys reach the terminal while the computer thinks, and then the
+  // resize: both are there when the search ends.
+  ASSERT_TRUE(tmux->WaitFor([](const Capture& screen) {
+    return std::find(screen.rows.begin(), screen.rows.end(), texts::Waiting) != screen.rows.end();
+  }));
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  tmux->Tmux("resize-window -t game -x 82 -y 31");
+  EXPECT_EQ(scratch.AwaitNumber("status"), 0);
+  EXPECT_TRUE(Eventually([&] { return scratch.Read("output").find("Koneen pisteet") != std::string::npos; }));
+  // One clear: the screen with the computer's reply.
+  const std::string output = scratch.Read("output");
+  const std::size_t reply = output.find("\x1b[2J");
+  ASSERT_NE(reply, std::string::npos);
+  EXPECT_EQ(output.find("\x1b[2J", reply + 1), std::string::npos) << "drawn again before the keys were read";
+}
+
 // Keys from a pipe, screen on the terminal: the end of input still gives the
 // terminal its auto-wrap back.
 TEST_F(Terminal, EndOfPipedInputRestoresTheTerminal) {
