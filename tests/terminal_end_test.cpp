@@ -287,6 +287,32 @@ TEST_F(InShell, BackgroundDrawsNothingAndForegroundDrawsAgain) {
   EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
 }
 
+// In the background the game leaves the input alone: a line typed for the
+// shell's foreground command is that command's, and the game, which never
+// looks at it, runs on rather than stop for reading the terminal; fg brings
+// it back as before.
+TEST_F(InShell, BackgroundLeavesTheInputToTheForeground) {
+  StartShell("bash --norc --noprofile -i");
+  ASSERT_TRUE(RunGame());
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("bg"));
+  // The line waits in the terminal's queue while sleep runs: long enough for
+  // the game's look at the foreground, every tenth of a second, to pass it.
+  Type("sleep 1; IFS= read -r line; echo \"read:$line.\"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Type("for the shell");
+  ASSERT_TRUE(Done("read:for the shell.")) << ScreenText();
+  EXPECT_TRUE(GameRunning());
+  EXPECT_FALSE(GameStopped()) << "stopped for reading the terminal from the background";
+  Type("fg");
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3))) << ScreenText();
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
 // Stopped during the computer's search and brought back with fg, the game
 // draws its screen again at once, while the search goes on: the waiting text
 // below the grid, the computer's reply still to come.
