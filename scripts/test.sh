@@ -99,14 +99,25 @@ step_soak() {
   ctest --test-dir build --output-on-failure -L soak
 }
 
+# run_named_tests TESTS FILTER: the tests that the filter's patterns name,
+# each pattern naming at least one, so that a renamed test is never dropped
+# without a word.
+run_named_tests() {
+  for pattern in $(echo "$2" | tr ':' ' '); do
+    "$1" --gtest_list_tests --gtest_filter="$pattern" | grep -q '^  ' ||
+      { echo "no test in $1 matches $pattern"; return 1; }
+  done
+  "$1" --gtest_brief=1 --gtest_filter="$2"
+}
+
 step_windows() {
   build_optimised
   build_windows
   ctest --test-dir build-windows --output-on-failure
   # The end-to-end tests that do not rest on POSIX terminal modes or signals:
   # Wine's console keeps those to itself, and the key-event table covers them.
-  LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" build/tests/lukuruutu_terminal_tests --gtest_brief=1 \
-    --gtest_filter='Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine*'
+  LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" run_named_tests build/tests/lukuruutu_terminal_tests \
+    'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine*'
   scripts/compare-first-move.sh build build-windows
   scripts/check-zip.sh build-windows
   wineserver -k 2>/dev/null || true
