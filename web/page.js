@@ -17,7 +17,6 @@ const Ended = {
   203: "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.",
   other: "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.",
 };
-const Loading = "Peli latautuu.";
 const NoWorker = "Selain ei pystynyt käynnistämään peliä.";
 
 const status = document.getElementById("status");
@@ -59,9 +58,11 @@ function End(how) {
 
 if (game) {
   const encoder = new TextEncoder();
+  let loading = true;   // the page's own line says so until the game draws
   game.onmessage = ({ data }) => {
     if (data.output) {
-      if (status.textContent === Loading) status.textContent = "";
+      if (loading) status.textContent = "";
+      loading = false;
       term.write(data.output);
     }
     if ("ended" in data) {

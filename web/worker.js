@@ -17,15 +17,16 @@ var LukuruutuPage = {
     postMessage({ output: bytes }, [bytes.buffer]);
   },
 
-  // Resolves to 1 when keys can be taken, 2 when the page has been resized,
-  // 0 when timeoutMs (unless negative) has passed first.
-  awaitInput(timeoutMs) {
+  // Resolves to answers.ready when keys can be taken, answers.resized when
+  // the page has been resized, answers.timedOut when timeoutMs (unless
+  // negative) has passed first: the game's own codes, which it passes in.
+  awaitInput(timeoutMs, answers) {
     return new Promise((resolve) => {
       let timer;
       const look = (timedOut) => {
-        const answer = this.keys.length > 0 ? 1 : this.resized ? 2 : timedOut ? 0 : -1;
-        if (answer < 0) return false;
-        if (answer === 2) this.resized = false;
+        if (this.keys.length === 0 && !this.resized && !timedOut) return false;
+        const answer = this.keys.length > 0 ? answers.ready : this.resized ? answers.resized : answers.timedOut;
+        if (answer === answers.resized) this.resized = false;
         clearTimeout(timer);
         this.wake = null;
         resolve(answer);

@@ -22,8 +22,8 @@ EM_JS(void, SendToPage, (const char* bytes, std::size_t count), {
 });
 EM_JS(int, PageColumns, (), { return LukuruutuPage.columns; });
 EM_JS(int, PageRows, (), { return LukuruutuPage.rows; });
-EM_ASYNC_JS(int, AwaitPageInput, (int timeoutMs), {
-  return await LukuruutuPage.awaitInput(timeoutMs);
+EM_ASYNC_JS(int, AwaitPageInput, (int timeoutMs, int ready, int resized, int timedOut), {
+  return await LukuruutuPage.awaitInput(timeoutMs, { ready, resized, timedOut });
 });
 EM_JS(int, TakePageInput, (unsigned char* into, std::size_t size), {
   const taken = LukuruutuPage.takeInput(size);
@@ -38,10 +38,6 @@ namespace {
 constexpr char WrapOff[] = "\x1b[?7l";
 constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
 
-// What AwaitPageInput says.
-constexpr int PageInputReady = 1;
-constexpr int PageResized = 2;
-
 class PageDevice final : public BlockReadingDevice {
  public:
   void Clear() override { Write(ClearAndHome, sizeof ClearAndHome - 1); }
@@ -53,13 +49,8 @@ class PageDevice final : public BlockReadingDevice {
 
  protected:
   // A page never ends its input; keys already sent come before a redraw.
-  int WaitForInput(int timeoutMs) override {
-    switch (AwaitPageInput(timeoutMs)) {
-      case PageInputReady: return Ready;
-      case PageResized: return ScreenLost;
-      default: return NoByte;
-    }
-  }
+  // The page answers with the codes it is given.
+  int WaitForInput(int timeoutMs) override { return AwaitPageInput(timeoutMs, Ready, ScreenLost, NoByte); }
 
   int ReadAvailable(unsigned char* into, std::size_t size) override { return TakePageInput(into, size); }
 };
