@@ -17,6 +17,11 @@ void WriteNumber(int value, int width);
 void WriteChar(char character, int width);
 // Moves the cursor to the first column of the next row.
 void EndLine();
+// A message on a line of its own: text where the cursor is, then EndLine.
+inline void WriteLine(std::string_view text) {
+  WriteText(text, 0);
+  EndLine();
+}
 // Waits for one key press and returns its code. A key without a character
 // gives 0, and the next call returns its second code (Up is 0, then 72).
 std::uint8_t GetKey();

@@ -3,8 +3,6 @@
 // handler but Write, Width and Height, which the continue handler reaches
 // through RedrawIfIdle only while no console operation is under way; the
 // terminal's modes and the handlers are terminal_state_posix.cpp's.
-//
-// Escape sequences written here: ESC [ H (cursor home) and ESC [ 2 J (clear).
 #include "console/system_console.h"
 
 #include <poll.h>
@@ -16,11 +14,11 @@
 
 #include "console/byte_stream_device.h"
 #include "console/console.h"
+#include "console/escape_sequences.h"
 #include "console/terminal_state_posix.h"
 
 namespace {
 
-constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
 // How often a wait for a key in the background looks whether the game has
 // been brought to the foreground.
 constexpr int ForegroundLookMs = 100;
@@ -37,16 +35,16 @@ int MillisecondsUntil(const timespec& deadline) {
 
 class TerminalDevice final : public BlockReadingDevice {
  public:
-  void Clear() override { Write(ClearAndHome, sizeof ClearAndHome - 1); }
+  void Clear() override { Write(ClearAndHome.data(), ClearAndHome.size()); }
 
   // From the background, the game stops until it is in the foreground again
   // rather than draw over the shell.
   void Write(const char* bytes, std::size_t count) override {
-    if (outputIsTerminal && MayBeInBackground()) AwaitForeground(OutputFd);
+    if (OutputIsTerminal() && MayBeInBackground()) AwaitForeground(StandardOutput);
     while (count > 0) {
-      ssize_t written = Retry([&] { return write(OutputFd, bytes, count); });
+      ssize_t written = Retry([&] { return write(StandardOutput, bytes, count); });
       if (written < 0 && errno == EAGAIN) {
-        pollfd ready{OutputFd, POLLOUT, 0};
+        pollfd ready{StandardOutput, POLLOUT, 0};
         Retry([&] { return poll(&ready, 1, -1); });
         continue;
       }
@@ -69,19 +67,14 @@ class TerminalDevice final : public BlockReadingDevice {
 
   void Close() override { GiveUpTerminal(); }
 
-  void Open() {
-    outputIsTerminal = isatty(OutputFd) == 1;
-    inputIsTerminal = isatty(InputFd) == 1;
-  }
-
  protected:
   // Ready input is read only in the foreground: from the background the
   // game stops until brought back, and then finds the screen lost.
   int ReadAvailable(unsigned char* into, std::size_t size) override {
-    if (inputIsTerminal && !AwaitForeground(InputFd)) return 0;
+    if (InputIsTerminal() && !AwaitForeground(StandardInput)) return 0;
     ssize_t got;
-    while ((got = Retry([&] { return read(InputFd, into, size); })) < 0 && errno == EAGAIN) {
-      pollfd ready{InputFd, POLLIN, 0};
+    while ((got = Retry([&] { return read(StandardInput, into, size); })) < 0 && errno == EAGAIN) {
+      pollfd ready{StandardInput, POLLIN, 0};
       Retry([&] { return poll(&ready, 1, -1); });
     }
     return got > 0 ? static_cast<int>(got) : 0;   // end of file, or a terminal that hung up
@@ -101,13 +94,13 @@ class TerminalDevice final : public BlockReadingDevice {
       deadline.tv_nsec -= 1000000000L;
     }
     for (;;) {
-      const bool background = inputIsTerminal && !Owns(InputFd);
+      const bool background = InputIsTerminal() && !InForegroundOn(StandardInput);
       int wait = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
       if (background && (wait < 0 || wait > ForegroundLookMs)) wait = ForegroundLookMs;
       // From the background the input is not looked at: the keys there are
       // the shell's, and reading them would stop the game (SIGTTIN) just as
       // the shell's fg, which sends no continue, meant to bring it back.
-      pollfd ready[2] = {{background ? -1 : InputFd, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
+      pollfd ready[2] = {{background ? -1 : StandardInput, POLLIN, 0}, {ScreenLostFd(), POLLIN, 0}};
       // After a signal the wait starts over, for what is left of the time,
       // and looks again where the game now is: a stop and a bg may lie between.
       int events = poll(ready, 2, wait);
@@ -121,7 +114,7 @@ class TerminalDevice final : public BlockReadingDevice {
         }
         return ScreenLost;
       }
-      if (background && Owns(InputFd)) {
+      if (background && InForegroundOn(StandardInput)) {
         TakeTerminalAgain();
         return ScreenLost;
       }
@@ -131,15 +124,13 @@ class TerminalDevice final : public BlockReadingDevice {
 
  private:
   void ReadSize() {
-    if (!outputIsTerminal || !TakeSizeStale()) return;
+    if (!OutputIsTerminal() || !TakeSizeStale()) return;
     winsize size{};
-    bool known = ioctl(OutputFd, TIOCGWINSZ, &size) == 0;
+    bool known = ioctl(StandardOutput, TIOCGWINSZ, &size) == 0;
     width = known && size.ws_col > 0 ? size.ws_col : AssumedWidth;
     height = known && size.ws_row > 0 ? size.ws_row : AssumedHeight;
   }
 
-  bool inputIsTerminal = false;
-  bool outputIsTerminal = false;
   int width = AssumedWidth;   // the window's size when last asked
   int height = AssumedHeight;
 };
@@ -152,7 +143,6 @@ void GiveUpAtExit() { GiveUpTerminal(); }
 
 void OpenSystemConsole() {
   StartTerminal();
-  Terminal.Open();
   (void)std::atexit(GiveUpAtExit);   // fails only past 32 registrations
   UseConsoleDevice(&Terminal);
 }

@@ -6,13 +6,13 @@
 // page keeps drawing and holds the keys in order.
 //
 // The worker's side of the page's messages is web/worker.js (the page object
-// below); escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ H
-// (cursor home), ESC [ 2 J (clear).
+// below).
 #include "console/system_console.h"
 
 #include <emscripten/emscripten.h>
 
 #include "console/byte_stream_device.h"
+#include "console/escape_sequences.h"
 
 // The calls into the worker's page object. Each is a function in JavaScript,
 // outside any namespace; the wait is the one that suspends the game.
@@ -35,12 +35,9 @@ EM_JS(void, StopPageInput, (), { LukuruutuPage.stopInput(); });
 
 namespace {
 
-constexpr char WrapOff[] = "\x1b[?7l";
-constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";
-
 class PageDevice final : public BlockReadingDevice {
  public:
-  void Clear() override { Write(ClearAndHome, sizeof ClearAndHome - 1); }
+  void Clear() override { Write(ClearAndHome.data(), ClearAndHome.size()); }
   void Write(const char* bytes, std::size_t count) override { SendToPage(bytes, count); }
   int Width() override { return PageColumns(); }
   int Height() override { return PageRows(); }
@@ -60,6 +57,6 @@ PageDevice Page;
 }   // namespace
 
 void OpenSystemConsole() {
-  SendToPage(WrapOff, sizeof WrapOff - 1);
+  SendToPage(AutoWrapOff.data(), AutoWrapOff.size());
   UseConsoleDevice(&Page);
 }

@@ -17,6 +17,7 @@
 
 #include "console/byte_stream_device.h"
 #include "console/console.h"
+#include "console/escape_sequences.h"
 #include "console/system_console.h"
 #include "console/windows_keys.h"
 
@@ -31,7 +32,6 @@ static_assert(windows::ShiftPressed == SHIFT_PRESSED && windows::LeftCtrlPressed
 // The size of output that is no console.
 constexpr int AssumedWidth = 80;
 constexpr int AssumedHeight = 25;
-constexpr char ClearAndHome[] = "\x1b[H\x1b[2J";   // for output that is no console, as a terminal takes it
 
 HANDLE Input = INVALID_HANDLE_VALUE;
 HANDLE Output = INVALID_HANDLE_VALUE;
@@ -99,7 +99,8 @@ SMALL_RECT Window() {
 class WindowsConsole final : public BlockReadingDevice {
  public:
   void Clear() override {
-    if (!OutputIsConsole) return WriteBytes(ClearAndHome, sizeof ClearAndHome - 1);
+    // Output that is no console gets what a terminal takes.
+    if (!OutputIsConsole) return WriteBytes(ClearAndHome.data(), ClearAndHome.size());
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(Output, &info);
     const SMALL_RECT& window = info.srWindow;

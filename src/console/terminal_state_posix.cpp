@@ -22,8 +22,8 @@
 // clang-format off
 // | variable               | written by                             | read by             | why that is safe          |
 // |------------------------|----------------------------------------|---------------------|---------------------------|
-// | InputIsTerminal,       | StartTerminal, before any handler is   | all                 | never written again       |
-// | OutputIsTerminal,      | installed                              |                     |                           |
+// | InputTerminal,         | StartTerminal, before any handler is   | all                 | never written again       |
+// | OutputTerminal,        | installed                              |                     |                           |
 // | HandlerOutput          |                                        |                     |                           |
 // | SavedMode, RawMode     | TakeTerminal                           | GiveBackTerminal    | the rule above            |
 // | RawModeSet,            | TakeTerminal sets them before the      | both                | the rule above;           |
@@ -46,8 +46,6 @@
 // library. The continue handler draws the screen again through the console
 // only when no console operation is under way (RedrawIfIdle), with ending
 // signals let through, so that a stalled terminal cannot keep it.
-//
-// Escape sequences written here: ESC [ ? 7 l (auto-wrap off), ESC [ ? 7 h (on).
 #include "console/terminal_state_posix.h"
 
 #include <fcntl.h>
@@ -64,11 +62,10 @@
 
 #include "console/console.h"
 #include "console/console_device.h"
+#include "console/escape_sequences.h"
 
 namespace {
 
-constexpr char DisableAutoWrap[] = "\x1b[?7l";
-constexpr char EnableAutoWrap[] = "\x1b[?7h";
 constexpr char QuitKey = 0x1C;   // Ctrl+backslash
 
 // Keys still arriving at the end, as a paste does, are read and dropped until
@@ -79,8 +76,8 @@ constexpr int DrainMs = 2000;
 // terminal no chance; the game ends itself this long before it.
 constexpr long CpuMarginMs = 100;
 
-bool InputIsTerminal = false;
-bool OutputIsTerminal = false;
+bool InputTerminal = false;
+bool OutputTerminal = false;
 int HandlerOutput = -1;                         // the terminal, opened anew, non-blocking; -1 when it could not be
 termios SavedMode;                              // the terminal's mode as the game last found it
 termios RawMode;                                // the mode the game plays in
@@ -119,7 +116,7 @@ void WriteWithoutWaiting(const char* bytes, std::size_t count) {
   int fd = HandlerOutput;
   int flags = 0;
   if (fd < 0) {
-    fd = OutputFd;
+    fd = StandardOutput;
     flags = fcntl(fd, F_GETFL);
     if (flags < 0) return;
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -130,7 +127,7 @@ void WriteWithoutWaiting(const char* bytes, std::size_t count) {
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
-  if (fd == OutputFd) fcntl(fd, F_SETFL, flags);
+  if (fd == StandardOutput) fcntl(fd, F_SETFL, flags);
 }
 
 termios MakeRawMode(termios mode) {
@@ -152,35 +149,36 @@ termios MakeRawMode(termios mode) {
 // TCSANOW, never TCSAFLUSH: keys typed ahead must survive every change of mode.
 void TakeTerminal() {
   if (GivenUp != 0) return;
-  if (InputIsTerminal && Owns(InputFd) && (RawModeSet != 0 || tcgetattr(InputFd, &SavedMode) == 0)) {
+  if (InputTerminal && InForegroundOn(StandardInput) &&
+      (RawModeSet != 0 || tcgetattr(StandardInput, &SavedMode) == 0)) {
     if (RawModeSet == 0) RawMode = MakeRawMode(SavedMode);
     RawModeSet = 1;
-    tcsetattr(InputFd, TCSANOW, &RawMode);
+    tcsetattr(StandardInput, TCSANOW, &RawMode);
   }
-  if (OutputIsTerminal && Owns(OutputFd)) {
+  if (OutputTerminal && InForegroundOn(StandardOutput)) {
     AutoWrapIsOff = 1;
-    WriteWithoutWaiting(DisableAutoWrap, sizeof DisableAutoWrap - 1);
+    WriteWithoutWaiting(AutoWrapOff.data(), AutoWrapOff.size());
   }
 }
 
 // From the background the terminal is the shell's, in the shell's mode; it
 // is left alone.
 void GiveBackTerminal() {
-  if (InputIsTerminal && Owns(InputFd)) {
-    tcflush(InputFd, TCIFLUSH);   // keys typed for the game are not the shell's
+  if (InputTerminal && InForegroundOn(StandardInput)) {
+    tcflush(StandardInput, TCIFLUSH);   // keys typed for the game are not the shell's
     if (RawModeSet != 0) {
-      tcsetattr(InputFd, TCSANOW, &SavedMode);
+      tcsetattr(StandardInput, TCSANOW, &SavedMode);
       RawModeSet = 0;
     }
   }
-  if (AutoWrapIsOff != 0 && Owns(OutputFd)) {
-    WriteWithoutWaiting(EnableAutoWrap, sizeof EnableAutoWrap - 1);
+  if (AutoWrapIsOff != 0 && InForegroundOn(StandardOutput)) {
+    WriteWithoutWaiting(AutoWrapOn.data(), AutoWrapOn.size());
     AutoWrapIsOff = 0;
   }
 }
 
 // Whether the game is out of the terminal's foreground, as output sees it.
-void LookWhetherInBackground() { InBackground = OutputIsTerminal && !Owns(OutputFd) ? 1 : 0; }
+void LookWhetherInBackground() { InBackground = OutputTerminal && !InForegroundOn(StandardOutput) ? 1 : 0; }
 
 void NoteScreenLost() {
   SizeStale = 1;
@@ -281,7 +279,7 @@ void ResumeOnSignal(int) {
     sigemptyset(&ending);
     for (int signal : EndingSignals) sigaddset(&ending, signal);
     sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    if (!(wasStopped && OutputIsTerminal && RedrawIfIdle())) NoteScreenLost();
+    if (!(wasStopped && OutputTerminal && RedrawIfIdle())) NoteScreenLost();
   }
   errno = savedErrno;
 }
@@ -330,7 +328,7 @@ void OpenStandardDescriptors() {
 // ours: its foreground is another session's, and job control cannot bring
 // the game there.
 void RefuseAForeignTerminal() {
-  if (!InputIsTerminal || tcgetpgrp(InputFd) >= 0 || errno != ENOTTY) return;
+  if (!InputTerminal || tcgetpgrp(StandardInput) >= 0 || errno != ENOTTY) return;
   (void)std::fputs(
       "lukuruutu: standard input is a terminal, but not this session's controlling terminal; "
       "start the game from the terminal it is to play on\n",
@@ -352,8 +350,8 @@ void OpenScreenLostPipe() {
 // The handlers' own descriptor of the terminal, so that their non-blocking
 // writes change no flag of the descriptor the shell shares.
 void OpenHandlerOutput() {
-  if (!OutputIsTerminal) return;
-  const char* path = ttyname(OutputFd);
+  if (!OutputTerminal) return;
+  const char* path = ttyname(StandardOutput);
   if (path != nullptr) HandlerOutput = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
 
@@ -388,21 +386,21 @@ void DrainInput() {
   clock_gettime(CLOCK_MONOTONIC, &start);
   char dropped[4096];
   for (;;) {
-    pollfd ready{InputFd, POLLIN, 0};
+    pollfd ready{StandardInput, POLLIN, 0};
     if (Retry([&] { return poll(&ready, 1, QuietMs); }) <= 0) return;
-    if (read(InputFd, dropped, sizeof dropped) <= 0) return;
+    if (read(StandardInput, dropped, sizeof dropped) <= 0) return;
     if (MillisecondsSince(start) >= DrainMs) return;
   }
 }
 
 }   // namespace
 
-bool Owns(int terminalFd) { return tcgetpgrp(terminalFd) == getpgrp(); }
+bool InForegroundOn(int terminalFd) { return tcgetpgrp(terminalFd) == getpgrp(); }
 
 void StartTerminal() {
   OpenStandardDescriptors();
-  InputIsTerminal = isatty(InputFd) == 1;
-  OutputIsTerminal = isatty(OutputFd) == 1;
+  InputTerminal = isatty(StandardInput) == 1;
+  OutputTerminal = isatty(StandardOutput) == 1;
   RefuseAForeignTerminal();
   OpenScreenLostPipe();
   OpenHandlerOutput();
@@ -410,7 +408,7 @@ void StartTerminal() {
   InstallHandlers();
   // Started in the background, the game waits, stopped, until it is brought
   // to the foreground, as a read of the terminal would make it.
-  if (InputIsTerminal) AwaitForeground(InputFd);
+  if (InputTerminal) AwaitForeground(StandardInput);
   AllSignalsBlocked blocked;
   LookWhetherInBackground();
   TakeTerminal();
@@ -420,7 +418,7 @@ void GiveUpTerminal() {
   AllSignalsBlocked blocked;
   if (GivenUp != 0) return;
   GivenUp = 1;
-  if (InputIsTerminal && RawModeSet != 0 && Owns(InputFd)) DrainInput();
+  if (InputTerminal && RawModeSet != 0 && InForegroundOn(StandardInput)) DrainInput();
   GiveBackTerminal();
 }
 
@@ -438,14 +436,17 @@ bool AwaitForeground(int fd) {
   if (foreground < 0 || foreground == getpgrp()) return true;
   // With SIGTTIN or SIGTTOU ignored, the game plays on without the terminal.
   struct sigaction stop {};
-  sigaction(fd == InputFd ? SIGTTIN : SIGTTOU, nullptr, &stop);
+  sigaction(fd == StandardInput ? SIGTTIN : SIGTTOU, nullptr, &stop);
   if (stop.sa_handler == SIG_IGN) return true;
   // An orphaned group is never stopped: the kernel drops the signal.
-  (void)raise(fd == InputFd ? SIGTTIN : SIGTTOU);
-  return Owns(fd);
+  (void)raise(fd == StandardInput ? SIGTTIN : SIGTTOU);
+  return InForegroundOn(fd);
 }
 
 int ScreenLostFd() { return ScreenLostRead; }
+
+bool InputIsTerminal() { return InputTerminal; }
+bool OutputIsTerminal() { return OutputTerminal; }
 
 bool TakeSizeStale() {
   if (SizeStale == 0) return false;

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-constexpr int InputFd = STDIN_FILENO;
-constexpr int OutputFd = STDOUT_FILENO;
+constexpr int StandardInput = STDIN_FILENO;
+constexpr int StandardOutput = STDOUT_FILENO;
 
 // Retries a system call that a signal interrupted.
 template <typename Call>
@@ -60,4 +60,8 @@ int ScreenLostFd();
 bool TakeSizeStale();
 
 // Whether this process's group is the terminal's foreground process group.
-bool Owns(int terminalFd);
+bool InForegroundOn(int terminalFd);
+
+// Whether standard input and output are terminals, as StartTerminal found.
+bool InputIsTerminal();
+bool OutputIsTerminal();

@@ -41,11 +41,6 @@ void CheckPlayerCanMove() {
   if (PlayerStuck) GameOver = true;
 }
 
-void WriteLine(const char* text) {
-  WriteText(text, 0);
-  EndLine();
-}
-
 }   // namespace
 
 void InitProgram() {

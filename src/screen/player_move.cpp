@@ -15,11 +15,6 @@ constexpr char DigitHint[] = "Paina numeron\xE4pp\xE4imi\xE4 1 - 9.";
 constexpr char EmptyRefusal[] = "Et voi valita tyhj\xE4\xE4 kohtaa!";
 constexpr char MarkerRefusal[] = "Et voi valita t\xE4hte\xE4!";
 
-void WriteMessage(const char* text) {
-  WriteText(text, 0);
-  EndLine();
-}
-
 }   // namespace
 
 void ReadPlayerMove() {
@@ -34,7 +29,7 @@ void ReadPlayerMove() {
       std::uint8_t chosenRow = static_cast<std::uint8_t>(key - '0');
       moveMade = TakePlayerCell(chosenRow, moveColumn);
     } else {
-      WriteMessage(DigitHint);
+      WriteLine(DigitHint);
     }
   } while (!moveMade);
 }
@@ -42,11 +37,11 @@ void ReadPlayerMove() {
 bool TakePlayerCell(int row, int column) {
   CellValue value = Board(row, column);
   if (value == EmptyCell) {
-    WriteMessage(EmptyRefusal);
+    WriteLine(EmptyRefusal);
     return false;
   }
   if (value == MarkerCell) {
-    WriteMessage(MarkerRefusal);
+    WriteLine(MarkerRefusal);
     return false;
   }
   PlayerScore = static_cast<std::int16_t>(PlayerScore + value);
