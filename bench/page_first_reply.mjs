@@ -2,7 +2,7 @@
 // afresh in headless Chromium, the first screen read, a legal row's key
 // pressed, and the time from the key to the reply on the screen (the waiting
 // message gone), taken on the page's clock. One line a round, "ms"; the page
-// is driven through tests/web/driver.mjs.
+// is driven through tests/support/web/driver.mjs.
 // node page_first_reply.mjs DRIVER NODE_MODULES PAGE ROUNDS
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";

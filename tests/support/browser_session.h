@@ -1,5 +1,5 @@
 // A browser page for tests of the built web page: headless Chromium driven by
-// tests/web/driver.mjs (playwright-core), the page opened from disk, every other
+// tests/support/web/driver.mjs (playwright-core), the page opened from disk, every other
 // request refused; keys typed and the terminal's rows read from the page.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The browser driver: node running tests/web/driver.mjs, spoken to through two pipes.
+// The browser driver: node running tests/support/web/driver.mjs, spoken to through two pipes.
 #include "browser_session.h"
 
 #include <gtest/gtest.h>
