@@ -1,76 +1,43 @@
-// Every way the built program ends, on a real terminal: the terminal's mode
-// and auto-wrap given back, the keys typed for the game kept from the shell,
-// job control, signals, stalled output, exhausted memory, and the screen
-// drawn again after a continue.
+// The rule of the three terminal test files: terminal_test.cpp has what the
+// player sees and types while the game plays (in tmux, and scripted on
+// pipes); terminal_job_test.cpp, the game stopped, continued, sent to the
+// background and brought back; this file, every way the game ends, and the
+// terminal given back after each.
+//
+// Here: Escape and a move, Ctrl+\ and other signals, a limit on CPU time,
+// closed streams, a terminal that is not the session's, stalled output,
+// exhausted memory, continues racing the end; the mode and auto-wrap
+// restored, no core file, the keys typed for the game and a paste kept from
+// the shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "game/deal.h"
-#include "game/game_state.h"
-#include "game/seams.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
+#include "terminal_games.h"
 #include "texts.h"
 #include "tmux_session.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string Binary = ProgramUnderTest();
 
-// A game in a shell that notes the terminal's mode before and after it, the
-// program's process id and its exit status.
-class TerminalEnd : public InTmux {
- protected:
-  void SetUp() override {
-    InTmux::SetUp();
-    if (IsSkipped()) return;
-    Start("ulimit -c 0; trap : QUIT; stty -g > " + scratch.File("before") + "; sh -c 'echo $$ > " +
-              scratch.File("pid") + "; exec " + Binary + "'; echo $? > " + scratch.File("status") + "; stty -g > " +
-              scratch.File("after") + "; sleep 600",
-          82, 30);
-    ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
-  }
-
-  std::string Pid() { return std::to_string(scratch.AwaitNumber("pid")); }
-
-  // Waits for the program to end; its exit status as the shell saw it.
-  int Status() {
-    Eventually([&] { return !scratch.Read("after").empty(); });
-    return scratch.AwaitNumber("status");
-  }
-
-  // The mode as it is now, read from outside.
-  std::string ModeNow() { return Shell("stty -g -F " + tmux->Tty()); }
-
-  // Ends the turn: Escape, then digits until one names a legal row.
-  void QuitWithALegalMove() {
-    tmux->SendKeys("Escape");
-    tmux->SendText("123456789");
-  }
-
-  static std::function<bool(const Capture&)> ShowsHintOnRow(int row) {
-    return [row](const Capture& screen) {
-      return screen.rows.size() >= static_cast<std::size_t>(row) && screen.rows[row - 1] == texts::Hint;
-    };
-  }
-
-  Scratch scratch;
-};
-
-TEST_F(TerminalEnd, NormalEndRestoresTheModeAndCtrlCIsAKey) {
+TEST_F(GameInTmux, NormalEndRestoresTheModeAndCtrlCIsAKey) {
   EXPECT_NE(ModeNow(), scratch.Read("before"));   // raw while the game runs
   tmux->SendKeys("C-c");
   ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
@@ -83,14 +50,14 @@ TEST_F(TerminalEnd, NormalEndRestoresTheModeAndCtrlCIsAKey) {
   EXPECT_EQ(tmux->Screen()[23], "Koneen pisteet: 0 Pelaajan pisteet: 0");   // not redrawn, not cleared
 }
 
-TEST_F(TerminalEnd, CtrlBackslashEndsAtOnce) {
+TEST_F(GameInTmux, CtrlBackslashEndsAtOnce) {
   tmux->SendKeys("-H 1c");   // Ctrl+backslash
   EXPECT_EQ(Status(), 128 + SIGQUIT);
   EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
   EXPECT_TRUE(tmux->AutoWrap());
 }
 
-class TerminalSignal : public TerminalEnd, public testing::WithParamInterface<int> {};
+class TerminalSignal : public GameInTmux, public testing::WithParamInterface<int> {};
 
 TEST_P(TerminalSignal, SignalFromOutsideRestoresThenEnds) {
   Shell("kill -" + std::to_string(GetParam()) + " " + Pid());
@@ -118,22 +85,6 @@ std::string SignalName(const testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(, TerminalSignal, testing::ValuesIn(EndingSignals()), SignalName);
 
-// A stop from outside gives the terminal back while stopped; on continuing
-// the game takes it again and plays on.
-TEST_F(TerminalEnd, StopAndContinue) {
-  std::string raw = ModeNow();
-  Shell("kill -TSTP " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
-  EXPECT_TRUE(tmux->AutoWrap());
-  Shell("kill -CONT " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == raw && !tmux->AutoWrap(); }));
-  tmux->SendKeys("x");
-  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
-}
-
 // The quit key is the game's way to end at once, not a crash: no core file,
 // whatever the limit on core files says.
 TEST_F(InTmux, CtrlBackslashLeavesNoCoreFile) {
@@ -147,66 +98,6 @@ TEST_F(InTmux, CtrlBackslashLeavesNoCoreFile) {
   EXPECT_EQ(scratch.AwaitNumber("status"), 128 + SIGQUIT);
   EXPECT_EQ(Shell("ls " + scratch.File("") + " | grep -c core"), "0\n");
 }
-
-// After a stop, whatever the shell drew meanwhile, the game draws its screen
-// again as soon as it is continued, without waiting for a key.
-TEST_F(TerminalEnd, ContinueDrawsTheScreenAgain) {
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
-  Shell("printf '\\033[H\\033[2J' > " + tmux->Tty());   // the screen is lost meanwhile
-  ASSERT_TRUE(tmux->WaitFor([](const Capture& screen) { return !ScoreLineShown(screen); }));
-  Shell("kill -CONT " + Pid());
-  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
-  ASSERT_TRUE(shown) << "the screen was not drawn again";
-  EXPECT_EQ(shown->rows[0], texts::Instruction1);
-  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-}
-
-// An interactive shell in tmux, in a folder of its own, with a plain prompt.
-class InShell : public InTmux {
- protected:
-  void StartShell(const std::string& shell) {
-    Start("cd " + scratch.File("") + " && exec env PS1='$ ' " + shell, 100, 30);
-    ASSERT_TRUE(Done(""));
-  }
-  std::string ScreenText() {
-    std::string text;
-    for (const std::string& row : tmux->Screen()) text += row + "\n";
-    return text;
-  }
-  // Types command, to run as the shell's next command line.
-  void Type(const std::string& command) {
-    tmux->SendText(command);
-    tmux->SendKeys("Enter");
-  }
-  // Types command and waits until the shell has run it and prompts again.
-  bool Run(const std::string& command) {
-    const std::string mark = "ran " + std::to_string(++commands);
-    Type(command + "; echo '" + mark + "'");
-    return Done(mark);
-  }
-  // Waits until the shell prompts below the line mark (any prompt when empty).
-  bool Done(const std::string& mark) {
-    return static_cast<bool>(tmux->WaitFor([&](const Capture& screen) {
-      const auto row = static_cast<std::size_t>(screen.cursorRow);
-      if (row < 1 || row > screen.rows.size() || screen.rows[row - 1] != "$" || screen.cursorColumn != 3) return false;
-      return mark.empty() || std::find(screen.rows.begin(), screen.rows.end(), mark) != screen.rows.end();
-    }));
-  }
-  // Starts the game as a job of the shell, its process id in the file pid.
-  std::optional<Capture> RunGame() {
-    Type("sh -c 'echo $$ > pid; exec " + Binary + "'");
-    return tmux->WaitFor(ScoreLineShown);
-  }
-  std::string Pid() { return std::to_string(scratch.AwaitNumber("pid")); }
-  bool GameRunning() { return Shell("kill -0 " + Pid() + " 2>/dev/null && echo yes") == "yes\n"; }
-  bool GameStopped() { return Shell("ps -o stat= -p " + Pid()).find('T') == 0; }
-
-  Scratch scratch;
-  int commands = 0;
-};
 
 // Keys typed while the computer thinks, and not read by the game when it
 // ends, are not the shell's: they must not run as a command afterwards.
@@ -248,153 +139,124 @@ INSTANTIATE_TEST_SUITE_P(, KeysTypedForTheGame,
                          testing::Values(TypedAhead{"QuitKey", true}, TypedAhead{"EscapeAndAMove", false}),
                          [](const testing::TestParamInfo<TypedAhead>& info) { return std::string(info.param.name); });
 
-// bash's kill %1 sends TERM and then CONT to a stopped job: the game must end
-// then, not stop itself again for touching the terminal from the background.
-TEST_F(InShell, StoppedGameEndsOnKillPercent) {
-  StartShell("bash --norc --noprofile -i");
-  ASSERT_TRUE(RunGame());
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
-  // bash sends the CONT only to a job it knows is stopped: it learns that
-  // on its own time, and says so when asked.
-  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
-  ASSERT_TRUE(Run("kill %1"));
-  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }, std::chrono::seconds(3)))
-      << "the game is still there, state " << Shell("ps -o stat= -p " + Pid()) << ScreenText();
-  if (GameRunning()) Shell("kill -KILL " + Pid());
+// A closed standard input is an ended one, and closed output a sink: never a
+// hang, never the game reading its own screen back as keys.
+TEST(ClosedStreams, EndWithStatusTwo) {
+  EXPECT_EQ(ExitStatusOf("timeout 5 " + Binary + " <&- >/dev/null 2>&1"), 2);
+  EXPECT_EQ(ExitStatusOf("timeout 5 " + Binary + " <&- >&- 2>/dev/null"), 2);
+  EXPECT_EQ(ExitStatusOf("timeout 5 " + Binary + " </dev/null >&- 2>&-"), 2);
 }
 
-// bg continues a stopped game in the background: it draws nothing over the
-// shell. fg brings it back: it draws its screen again at once, before any key.
-TEST_F(InShell, BackgroundDrawsNothingAndForegroundDrawsAgain) {
-  StartShell("bash --norc --noprofile -i");
-  ASSERT_TRUE(RunGame());
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
-  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
-  ASSERT_TRUE(Run("clear"));
-  ASSERT_TRUE(Run("bg"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(GameRunning());
-  EXPECT_EQ(ScreenText().find("Koneen pisteet"), std::string::npos) << "drawn over the shell:\n" << ScreenText();
-  Type("fg");
-  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3));
-  ASSERT_TRUE(shown) << "not drawn again after fg:\n" << ScreenText();
-  EXPECT_EQ(shown->rows[0], texts::Instruction1);
-  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
-  tmux->SendKeys("Escape");
-  tmux->SendText("123456789");
-  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+// Standard input a terminal that is not the session's: job control can
+// never bring the game to its foreground, so it says so and ends.
+TEST(ForeignTerminal, EndsWithStatusTwoAndSaysWhy) {
+  PtyGame game("exec " + Binary, false);
+  std::optional<int> status = game.Ended();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);
+  EXPECT_NE(game.Output().find("not this session's controlling terminal"), std::string::npos) << game.Output();
+  EXPECT_TRUE(game.ModeAsFound());
 }
 
-// In the background the game leaves the input alone: a line typed for the
-// shell's foreground command is that command's, and the game, which never
-// looks at it, runs on rather than stop for reading the terminal; fg brings
-// it back as before.
-TEST_F(InShell, BackgroundLeavesTheInputToTheForeground) {
-  StartShell("bash --norc --noprofile -i");
-  ASSERT_TRUE(RunGame());
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
-  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
-  ASSERT_TRUE(Run("bg"));
-  // The line waits in the terminal's queue while sleep runs: long enough for
-  // the game's look at the foreground, every tenth of a second, to pass it.
-  Type("sleep 1; IFS= read -r line; echo \"read:$line.\"");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Type("for the shell");
-  ASSERT_TRUE(Done("read:for the shell.")) << ScreenText();
-  EXPECT_TRUE(GameRunning());
-  EXPECT_FALSE(GameStopped()) << "stopped for reading the terminal from the background";
-  Type("fg");
-  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3))) << ScreenText();
-  tmux->SendKeys("Escape");
-  tmux->SendText("123456789");
-  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
-}
+// Continues arriving all through the normal end: the last word is the
+// give-back, never a continue handler's take.
+#ifdef LUKURUUTU_SANITIZED
+constexpr int StormRuns = 20;   // each run is slow under the sanitizers
+// The leak check at exit stops the process's threads with ptrace, and a storm
+// of continues keeps it from ever finishing.
+const std::string StormedGame = "ASAN_OPTIONS=detect_leaks=0 exec " + Binary;
+#else
+constexpr int StormRuns = 60;
+const std::string StormedGame = "exec " + Binary;
+#endif
 
-// Stopped during the computer's search and brought back with fg, the game
-// draws its screen again at once, while the search goes on: the waiting text
-// below the grid, the computer's reply still to come.
-TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
-  StartShell("bash --norc --noprofile -i");
-  std::optional<Capture> shown = RunGame();
-  ASSERT_TRUE(shown);
-  tmux->SendText(std::to_string(LegalRow(shown->rows)));
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
-  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
-  ASSERT_TRUE(Run("clear"));
-  Type("fg");
-  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
-    return ScoreLineShown(screen) && screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Waiting;
-  })) << "not drawn again during the search";
-  tmux->SendKeys("Escape");
-  tmux->SendText("123456789");
-  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
-}
-
-// Started in the background, the game touches neither the terminal nor the
-// screen until it is brought to the foreground, and so saves the mode the
-// terminal has then, not the one it had while the game started (a shell's
-// line editor's, here set by stty). Two guards see to it, and each case
-// leans on one: the game waits, stopped, until fg, and deals only then; with
-// SIGTTIN ignored it cannot wait, and then only its refusal to touch the mode
-// from the background keeps the editor's mode out of what it saves.
-struct BackgroundStart {
-  const char* name;
-  const char* prefix;   // shell words before the game's command
-};
-
-void PrintTo(const BackgroundStart& start, std::ostream* out) { *out << start.name; }
-
-class StartedInTheBackground : public InTmux, public testing::WithParamInterface<BackgroundStart> {};
-
-TEST_P(StartedInTheBackground, SavesTheModeOfTheForeground) {
-  Scratch scratch;
-  std::ofstream(scratch.File("script")) << "stty -g > before\n"
-                                        << "stty -echo -icanon\n"
-                                        << "stty -g > editor\n"
-                                        << GetParam().prefix << Binary << " &\n"
-                                        << "sleep 0.5\n"
-                                        << "stty -g > during\n"
-                                        << "while [ ! -e go ]; do sleep 0.05; done\n"
-                                        << "stty \"$(cat before)\"\n"
-                                        << "fg\n"
-                                        << "stty -g > after\n"
-                                        << "sleep 600\n";
-  Start("cd " + scratch.File("") + " && sh -m script", 82, 30);   // -m: with job control
-  ASSERT_TRUE(Eventually([&] { return !scratch.Read("during").empty(); }));
-  EXPECT_EQ(scratch.Read("during"), scratch.Read("editor")) << "the game took the terminal from the background";
-  EXPECT_FALSE(ScoreLineShown(tmux->Read())) << "the game drew from the background";
-  const std::uint32_t before = SystemTickCount();
-  std::ofstream(scratch.File("go")) << "\n";
-  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
-  const std::uint32_t after = SystemTickCount();
-  ASSERT_TRUE(shown);
-  Grid grid{};
-  ASSERT_TRUE(ReadGrid(shown->rows, grid));
-  bool dealtInTheForeground = false;
-  for (std::uint32_t ticks = before; ticks <= after && !dealtInTheForeground; ++ticks) {
-    FixTickCount(ticks);
-    NewGame();
-    dealtInTheForeground = Board == grid;
+TEST(ContinueStorm, DuringTheNormalEndLeavesTheTerminalAsFound) {
+  int raw = 0, wrapOff = 0;
+  for (int run = 0; run < StormRuns; ++run) {
+    PtyGame game(StormedGame);
+    ASSERT_TRUE(game.Dealt());
+    std::optional<int> status;
+    {
+      ContinueStorm storm(game.pid);
+      game.Type(
+          "\x1b"
+          "123456789");
+      status = game.Ended(20s);
+    }
+    ASSERT_TRUE(status) << "run " << run << ": still running";
+    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run << ": status " << *status;
+    raw += !game.ModeAsFound();
+    wrapOff += !game.AutoWrapOnAtLast();
   }
-  if (std::string(GetParam().name) == "Waits") {
-    EXPECT_TRUE(dealtInTheForeground) << "dealt before fg";
-  }
-  tmux->SendKeys("Escape");
-  tmux->SendText("123456789");
-  ASSERT_TRUE(Eventually([&] { return !scratch.Read("after").empty(); }));
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
+  EXPECT_EQ(raw, 0) << "runs that left the terminal raw";
+  EXPECT_EQ(wrapOff, 0) << "runs that left auto-wrap off";
 }
 
-INSTANTIATE_TEST_SUITE_P(, StartedInTheBackground,
-                         testing::Values(BackgroundStart{"Waits", ""},
-                                         BackgroundStart{"WithSigttinIgnored", "trap '' TTIN; "}),
-                         [](const testing::TestParamInfo<BackgroundStart>& info) {
-                           return std::string(info.param.name);
-                         });
+// A signal that ends the game while a continue is being handled leaves no
+// flag on the terminal that the shell shares.
+TEST(ContinueStorm, ThenTerminateLeavesTheTerminalBlocking) {
+  int nonBlocking = 0;
+  for (int run = 0; run < StormRuns; ++run) {
+    PtyGame game(StormedGame);
+    ASSERT_TRUE(game.Dealt());
+    std::optional<int> status;
+    {
+      ContinueStorm storm(game.pid);
+      std::this_thread::sleep_for(5ms);
+      kill(game.pid, SIGTERM);
+      status = game.Ended();
+    }
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "run " << run;
+    nonBlocking += !game.SharedDescriptionBlocking();
+    EXPECT_TRUE(game.ModeAsFound());
+  }
+  EXPECT_EQ(nonBlocking, 0) << "runs that left O_NONBLOCK on the terminal";
+}
+
+// A shell's ulimit -t sets the hard limit with the soft one, and at the hard
+// limit the kernel kills without a word: the game ends just before, by
+// SIGXCPU, with the terminal given back. The shell spends most of the
+// second itself before it becomes the game.
+TEST(CpuLimit, EndsTheGameWithTheTerminalGivenBack) {
+  PtyGame game(
+      "ulimit -t 1; while :; do read -r _ _ _ _ _ _ _ _ _ _ _ _ _ user system _ < /proc/$$/stat; "
+      "[ $((user + system)) -ge 80 ] && break; done; exec " +
+      Binary);
+  ASSERT_TRUE(game.Dealt());
+  game.Type("123456789");   // a move, and the computer's search
+  std::optional<int> status = game.Ended(10s);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) << "status " << *status;
+  EXPECT_TRUE(game.ModeAsFound());
+  EXPECT_TRUE(game.AutoWrapOnAtLast());
+}
+
+// A paste after Escape longer than the kernel's input queue: what the
+// terminal still holds when the game ends is drained with the rest, so the
+// shell reads only what is typed after the game.
+TEST(LongPaste, AfterEscapeNeverReachesTheShell) {
+  PtyGame game(Binary + "; echo ended; IFS= read -r line; echo \"got:$line.\"");
+  ASSERT_TRUE(game.Dealt());
+  game.Type("\x1b");
+  const std::string paste = "12" + std::string(16000, 'x') + "\ntouch pwned\n";
+  std::thread paster([&] {
+    for (std::size_t sent = 0; sent < paste.size();) {
+      std::string chunk = paste.substr(sent, 512);
+      ssize_t wrote = -1;
+      while (wrote < 0) {
+        wrote = write(game.Keyboard(), chunk.data(), chunk.size());
+        if (wrote < 0) std::this_thread::sleep_for(1ms);
+      }
+      sent += static_cast<std::size_t>(wrote);
+    }
+  });
+  bool ended = game.Shows("ended", 10s);
+  paster.join();
+  ASSERT_TRUE(ended);
+  game.Type("after\n");
+  ASSERT_TRUE(game.Shows("got:", 5s));
+  EXPECT_TRUE(game.Shows("got:after.", 1s)) << game.Output().substr(game.Output().find("ended"));
+}
 
 // The game on a pty whose reader has stopped reading: once the output queue
 // is full the game is blocked writing, and a signal to end must still end it
@@ -402,13 +264,8 @@ INSTANTIATE_TEST_SUITE_P(, StartedInTheBackground,
 class StalledOutput : public testing::TestWithParam<int> {};
 
 TEST_P(StalledOutput, EndsWithinATenthOfASecond) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
-  winsize size{30, 82, 0, 0};
-  ioctl(master, TIOCSWINSZ, &size);
+  std::string slave;
+  const int master = OpenPty(slave);
   pid_t game = fork();
   if (game == 0) {
     setsid();   // the pty becomes the game's controlling terminal
@@ -516,27 +373,4 @@ TEST_F(InTmux, ReportBeginsOnALineOfItsOwn) {
 
 #endif
 
-// A key's bytes may reach the game apart, as over a slow link: an arrow whose
-// bytes come 150 ms apart is still the arrow (two hints), not Escape; so the
-// next legal move does not end the game.
-TEST_F(TerminalEnd, ArrowWithItsBytesApartIsNoEscape) {
-  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
-  ASSERT_TRUE(shown);
-  const int row = LegalRow(shown->rows);
-  Grid dealt{};
-  ASSERT_TRUE(ReadGrid(shown->rows, dealt));
-  tmux->SendKeys("-H 1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  tmux->SendText("[A");
-  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(ScoreLine + 2)));
-  tmux->SendText(std::to_string(row));
-  // The computer replies and the screen is drawn again: the game goes on.
-  EXPECT_TRUE(tmux->WaitFor([&](const Capture& screen) {
-    Grid grid{};
-    return ReadGrid(screen.rows, grid) && grid != dealt && screen.cursorRow == ScoreLine + 1;
-  }));
-  EXPECT_TRUE(scratch.Read("status").empty()) << "the game ended";
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-}
 }   // namespace

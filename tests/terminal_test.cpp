@@ -1,6 +1,8 @@
-// The built program on a real terminal (tmux) and on pipes: the first screen
-// and its wrapping, the screen drawn again for a new width, the command line,
-// and the ends of input and output.
+// What the player sees and types while the built program plays (the rule of
+// the three terminal test files is in terminal_end_test.cpp's header): on a
+// real terminal (tmux), the first screen and its wrapping, the screen drawn
+// again for a new width, keys before a redraw, a key's bytes apart; on
+// pipes, scripted games and their end of input; and the command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,6 +20,7 @@
 #include "game_player.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
+#include "terminal_games.h"
 #include "texts.h"
 #include "tmux_session.h"
 
@@ -136,6 +139,30 @@ TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
   const std::size_t reply = output.find("\x1b[2J");
   ASSERT_NE(reply, std::string::npos);
   EXPECT_EQ(output.find("\x1b[2J", reply + 1), std::string::npos) << "drawn again before the keys were read";
+}
+
+// A key's bytes may reach the game apart, as over a slow link: an arrow whose
+// bytes come 150 ms apart is still the arrow (two hints), not Escape; so the
+// next legal move does not end the game.
+TEST_F(GameInTmux, ArrowWithItsBytesApartIsNoEscape) {
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(shown);
+  const int row = LegalRow(shown->rows);
+  Grid dealt{};
+  ASSERT_TRUE(ReadGrid(shown->rows, dealt));
+  tmux->SendKeys("-H 1b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  tmux->SendText("[A");
+  ASSERT_TRUE(tmux->WaitFor(ShowsHintOnRow(ScoreLine + 2)));
+  tmux->SendText(std::to_string(row));
+  // The computer replies and the screen is drawn again: the game goes on.
+  EXPECT_TRUE(tmux->WaitFor([&](const Capture& screen) {
+    Grid grid{};
+    return ReadGrid(screen.rows, grid) && grid != dealt && screen.cursorRow == ScoreLine + 1;
+  }));
+  EXPECT_TRUE(scratch.Read("status").empty()) << "the game ended";
+  QuitWithALegalMove();
+  EXPECT_EQ(Status(), 0);
 }
 
 // Keys from a pipe, screen on the terminal: the end of input still gives the

@@ -1,0 +1,236 @@
+// Job control while the game plays (the rule of the three terminal test
+// files is in terminal_end_test.cpp's header): a stop from outside, or for
+// touching the terminal from the background, gives the terminal back until
+// the game is continued; a continue takes it again and draws the screen
+// anew; a shell's bg runs the game without drawing or reading, its fg brings
+// it back, its kill %1 ends a stopped game; a game started in the
+// background waits for the foreground.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "game/deal.h"
+#include "game/game_state.h"
+#include "game/seams.h"
+#include "game_fixture.h"
+#include "screen/board_screen.h"
+#include "screen_reader.h"
+#include "terminal_games.h"
+#include "texts.h"
+#include "tmux_session.h"
+
+namespace {
+
+const std::string Binary = ProgramUnderTest();
+
+// A stop from outside gives the terminal back while stopped; on continuing
+// the game takes it again and plays on.
+TEST_F(GameInTmux, StopAndContinue) {
+  std::string raw = ModeNow();
+  Shell("kill -TSTP " + Pid());
+  EXPECT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
+  EXPECT_TRUE(tmux->AutoWrap());
+  Shell("kill -CONT " + Pid());
+  EXPECT_TRUE(Eventually([&] { return ModeNow() == raw && !tmux->AutoWrap(); }));
+  tmux->SendKeys("x");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
+  QuitWithALegalMove();
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
+}
+
+// After a stop, whatever the shell drew meanwhile, the game draws its screen
+// again as soon as it is continued, without waiting for a key.
+TEST_F(GameInTmux, ContinueDrawsTheScreenAgain) {
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
+  Shell("printf '\\033[H\\033[2J' > " + tmux->Tty());   // the screen is lost meanwhile
+  ASSERT_TRUE(tmux->WaitFor([](const Capture& screen) { return !ScoreLineShown(screen); }));
+  Shell("kill -CONT " + Pid());
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(shown) << "the screen was not drawn again";
+  EXPECT_EQ(shown->rows[0], texts::Instruction1);
+  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
+  QuitWithALegalMove();
+  EXPECT_EQ(Status(), 0);
+}
+
+// bash's kill %1 sends TERM and then CONT to a stopped job: the game must end
+// then, not stop itself again for touching the terminal from the background.
+TEST_F(InShell, StoppedGameEndsOnKillPercent) {
+  StartShell("bash --norc --noprofile -i");
+  ASSERT_TRUE(RunGame());
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  // bash sends the CONT only to a job it knows is stopped: it learns that
+  // on its own time, and says so when asked.
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("kill %1"));
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }, std::chrono::seconds(3)))
+      << "the game is still there, state " << Shell("ps -o stat= -p " + Pid()) << ScreenText();
+  if (GameRunning()) Shell("kill -KILL " + Pid());
+}
+
+// bg continues a stopped game in the background: it draws nothing over the
+// shell. fg brings it back: it draws its screen again at once, before any key.
+TEST_F(InShell, BackgroundDrawsNothingAndForegroundDrawsAgain) {
+  StartShell("bash --norc --noprofile -i");
+  ASSERT_TRUE(RunGame());
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("clear"));
+  ASSERT_TRUE(Run("bg"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(GameRunning());
+  EXPECT_EQ(ScreenText().find("Koneen pisteet"), std::string::npos) << "drawn over the shell:\n" << ScreenText();
+  Type("fg");
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3));
+  ASSERT_TRUE(shown) << "not drawn again after fg:\n" << ScreenText();
+  EXPECT_EQ(shown->rows[0], texts::Instruction1);
+  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
+// In the background the game leaves the input alone: a line typed for the
+// shell's foreground command is that command's, and the game, which never
+// looks at it, runs on rather than stop for reading the terminal; fg brings
+// it back as before.
+TEST_F(InShell, BackgroundLeavesTheInputToTheForeground) {
+  StartShell("bash --norc --noprofile -i");
+  ASSERT_TRUE(RunGame());
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("bg"));
+  // The line waits in the terminal's queue while sleep runs: long enough for
+  // the game's look at the foreground, every tenth of a second, to pass it.
+  Type("sleep 1; IFS= read -r line; echo \"read:$line.\"");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Type("for the shell");
+  ASSERT_TRUE(Done("read:for the shell.")) << ScreenText();
+  EXPECT_TRUE(GameRunning());
+  EXPECT_FALSE(GameStopped()) << "stopped for reading the terminal from the background";
+  Type("fg");
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown, std::chrono::seconds(3))) << ScreenText();
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
+// Stopped during the computer's search and brought back with fg, the game
+// draws its screen again at once, while the search goes on: the waiting text
+// below the grid, the computer's reply still to come.
+TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
+  StartShell("bash --norc --noprofile -i");
+  std::optional<Capture> shown = RunGame();
+  ASSERT_TRUE(shown);
+  tmux->SendText(std::to_string(LegalRow(shown->rows)));
+  Shell("kill -TSTP " + Pid());
+  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  ASSERT_TRUE(Run("clear"));
+  Type("fg");
+  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
+    return ScoreLineShown(screen) && screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Waiting;
+  })) << "not drawn again during the search";
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
+}
+
+// Started in the background, the game touches neither the terminal nor the
+// screen until it is brought to the foreground, and so saves the mode the
+// terminal has then, not the one it had while the game started (a shell's
+// line editor's, here set by stty). Two guards see to it, and each case
+// leans on one: the game waits, stopped, until fg, and deals only then; with
+// SIGTTIN ignored it cannot wait, and then only its refusal to touch the mode
+// from the background keeps the editor's mode out of what it saves.
+struct BackgroundStart {
+  const char* name;
+  const char* prefix;   // shell words before the game's command
+};
+
+void PrintTo(const BackgroundStart& start, std::ostream* out) { *out << start.name; }
+
+class StartedInTheBackground : public InTmux, public testing::WithParamInterface<BackgroundStart> {};
+
+TEST_P(StartedInTheBackground, SavesTheModeOfTheForeground) {
+  Scratch scratch;
+  std::ofstream(scratch.File("script")) << "stty -g > before\n"
+                                        << "stty -echo -icanon\n"
+                                        << "stty -g > editor\n"
+                                        << GetParam().prefix << Binary << " &\n"
+                                        << "sleep 0.5\n"
+                                        << "stty -g > during\n"
+                                        << "while [ ! -e go ]; do sleep 0.05; done\n"
+                                        << "stty \"$(cat before)\"\n"
+                                        << "fg\n"
+                                        << "stty -g > after\n"
+                                        << "sleep 600\n";
+  Start("cd " + scratch.File("") + " && sh -m script", 82, 30);   // -m: with job control
+  ASSERT_TRUE(Eventually([&] { return !scratch.Read("during").empty(); }));
+  EXPECT_EQ(scratch.Read("during"), scratch.Read("editor")) << "the game took the terminal from the background";
+  EXPECT_FALSE(ScoreLineShown(tmux->Read())) << "the game drew from the background";
+  const std::uint32_t before = SystemTickCount();
+  std::ofstream(scratch.File("go")) << "\n";
+  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+  const std::uint32_t after = SystemTickCount();
+  ASSERT_TRUE(shown);
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(shown->rows, grid));
+  bool dealtInTheForeground = false;
+  for (std::uint32_t ticks = before; ticks <= after && !dealtInTheForeground; ++ticks) {
+    FixTickCount(ticks);
+    NewGame();
+    dealtInTheForeground = Board == grid;
+  }
+  if (std::string(GetParam().name) == "Waits") {
+    EXPECT_TRUE(dealtInTheForeground) << "dealt before fg";
+  }
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  ASSERT_TRUE(Eventually([&] { return !scratch.Read("after").empty(); }));
+  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, StartedInTheBackground,
+                         testing::Values(BackgroundStart{"Waits", ""},
+                                         BackgroundStart{"WithSigttinIgnored", "trap '' TTIN; "}),
+                         [](const testing::TestParamInfo<BackgroundStart>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Stops for touching the terminal from the background give it back as a
+// stop from the keyboard does, and a continue takes it again.
+class BackgroundStop : public testing::TestWithParam<int> {};
+
+TEST_P(BackgroundStop, GivesTheTerminalBackUntilContinued) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  kill(game.pid, GetParam());
+  ASSERT_TRUE(game.Stopped());
+  EXPECT_TRUE(game.ModeAsFound());
+  EXPECT_TRUE(game.AutoWrapOnAtLast());
+  kill(game.pid, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return !game.ModeAsFound() && !game.AutoWrapOnAtLast(); }));
+  game.Type(
+      "\x1b"
+      "123456789");
+  std::optional<int> status = game.Ended();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(game.ModeAsFound());
+}
+
+INSTANTIATE_TEST_SUITE_P(, BackgroundStop, testing::Values(SIGTTIN, SIGTTOU),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+}   // namespace
