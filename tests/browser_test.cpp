@@ -163,18 +163,8 @@ TEST_F(Browser, GameToItsResultThenEscape) {
   std::printf("browser: LUKURUUTU_PLAY_SEED=%u replays these moves\n", seed);
   SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
-  Shown first = Settle(*browser, nullptr);
-  bool computerStuck = PlayOneGame(*browser, first, random, true);
+  Shown next = PlayToTheResultThenQuit(*browser, random);
   ASSERT_FALSE(HasFailure());
-
-  Grid last = Settle(*browser, nullptr).grid;
-  browser->SendKeys("Escape");
-  Shown next = Settle(*browser, &last);
-  CheckNextDeal(next, computerStuck);
-
-  EXPECT_EQ(browser->Status(), "");
-  browser->SendKeys("Escape");
-  browser->SendText("123456789");
   EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
   std::vector<std::string> end = browser->Screen();
   Shown shown;

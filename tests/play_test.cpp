@@ -34,21 +34,8 @@ TEST_F(Play, GamesToTheirResultsThenEscape) {
   RecordProperty("seed", std::to_string(seed));
   SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
-  Shown first = Settle(*tmux, nullptr);
-  EXPECT_EQ(first.computer, 0);
-  EXPECT_EQ(first.player, 0);
-  bool computerStuck = PlayOneGame(*tmux, first, random, true);
+  Shown next = PlayToTheResultThenQuit(*tmux, random);
   ASSERT_FALSE(HasFailure());
-
-  // Escape at the prompt deals the next game, opened by the side to move.
-  Grid last = Settle(*tmux, nullptr).grid;
-  tmux->SendKeys("Escape");
-  Shown next = Settle(*tmux, &last);
-  CheckNextDeal(next, computerStuck);
-
-  // Escape, then the first digit that names a number: the program ends there.
-  tmux->SendKeys("Escape");
-  tmux->SendText("123456789");
   EXPECT_EQ(scratch.AwaitNumber("status"), 0);
   Shown end;
   ASSERT_TRUE(Parse(tmux->Screen(), end));

@@ -160,3 +160,20 @@ unsigned PlaySeed() {
   const char* given = std::getenv("LUKURUUTU_PLAY_SEED");
   return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
 }
+
+Shown PlayToTheResultThenQuit(ScreenSession& screen, std::mt19937& random) {
+  Shown first = Settle(screen, nullptr);
+  EXPECT_EQ(first.computer, 0);
+  EXPECT_EQ(first.player, 0);
+  const bool computerStuck = PlayOneGame(screen, first, random, true);
+  if (testing::Test::HasFailure()) return {};
+
+  Grid last = Settle(screen, nullptr).grid;
+  screen.SendKeys("Escape");
+  Shown next = Settle(screen, &last);
+  CheckNextDeal(next, computerStuck);
+
+  screen.SendKeys("Escape");
+  screen.SendText("123456789");
+  return next;
+}

@@ -50,3 +50,10 @@ void CheckNextDeal(const Shown& next, bool computerStuck);
 
 // The random player's seed: LUKURUUTU_PLAY_SEED, or a new one.
 unsigned PlaySeed();
+
+// The whole-game scenario, on any screen: from the first screen a game to
+// its result with the random player, Escape at the prompt (the next deal,
+// opened by the side that was to move), then Escape and the digits 1 to 9,
+// the first legal one of which ends the program. Returns the next deal, for
+// the caller to check the end against.
+Shown PlayToTheResultThenQuit(ScreenSession& screen, std::mt19937& random);
