@@ -52,7 +52,8 @@ mkdir -p "$scratch/home"
 export TMPDIR="$scratch" TMUX_TMPDIR="$scratch" HOME="$scratch/home"
 unset TMUX
 
-scripts/install-test-tools.sh
+# shellcheck disable=SC2086
+scripts/install-test-tools.sh $chosen
 
 # Source files from the tree itself, so that a copy without git works too.
 sources() { find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort; }
