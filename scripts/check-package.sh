@@ -33,9 +33,11 @@ done
 
 # Files: exactly these, the manual page and changelog compressed.
 dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort > "$scratch/files"
-printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/README.md.gz ./usr/share/doc/lukuruutu/changelog.gz \
-  ./usr/share/doc/lukuruutu/copyright ./usr/share/man/man6/lukuruutu.6.gz | sort | diff -u - "$scratch/files" ||
-  fail "unexpected files"
+{
+  printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/README.md.gz ./usr/share/doc/lukuruutu/changelog.gz \
+    ./usr/share/doc/lukuruutu/copyright ./usr/share/man/man6/lukuruutu.6.gz
+  for picture in "$(dirname "$0")"/../docs/*.png; do echo "./usr/share/doc/lukuruutu/docs/${picture##*/}"; done
+} | sort | diff -u - "$scratch/files" || fail "unexpected files"
 [ -n "$(dpkg-deb -f "$package" Homepage)" ] || fail "no Homepage field"
 
 root="$scratch/root"
@@ -51,6 +53,10 @@ zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | grep -qF -- " -- $maintainer
 # The README, with its table of what the game's texts mean.
 zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | grep -qF "| Odota. Mietin. | Wait. I am thinking. |" ||
   fail "the README's translation table is not in the package"
+# Every picture the README links is installed beside it.
+for picture in $(zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | sed -n 's/.*](\(docs\/[^)]*\)).*/\1/p'); do
+  [ -f "$root/usr/share/doc/lukuruutu/$picture" ] || fail "the README links $picture, which the package lacks"
+done
 grep -q 'MIT\|Expat' "$root/usr/share/doc/lukuruutu/copyright" || fail "no licence in the copyright file"
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/lukuruutu.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
@@ -58,9 +64,10 @@ warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/lukuruutu.6.g
 if command -v lintian >/dev/null 2>&1; then
   # Only the maintainer's address may be what the builder has not set.
   status=0
-  lintian --fail-on error,warning --suppress-tags bogus-mail-host "$package" > "$scratch/lintian" 2>&1 || status=$?
+  lintian --display-info --fail-on error,warning,info --suppress-tags bogus-mail-host "$package" \
+    > "$scratch/lintian" 2>&1 || status=$?
   grep -v 'root privileges' "$scratch/lintian" || true
-  [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
+  [ "$status" -eq 0 ] || fail "lintian found errors, warnings or information tags"
 else
   echo "package: lintian is not installed; not run"
 fi

@@ -290,6 +290,21 @@ TEST(CommandLineHelp, FitsThePlatform) {
   EXPECT_EQ(lastLine.rfind("Report bugs at ", 0), 0u) << lastLine;
 }
 
+// A Windows program shows its help for /?; elsewhere it is an argument like
+// any other.
+TEST(CommandLineHelp, SlashQuestionMarkOnWindowsOnly) {
+  Scratch scratch;
+  const int status = std::system(("timeout 20 " + Binary + " '/?' > " + scratch.File("output") + " 2>&1").c_str());
+  const std::string output = WithoutCarriageReturns(scratch.Read("output"));
+  if (UnderWine()) {
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(output.rfind("Usage: lukuruutu", 0), 0u) << output;
+  } else {
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(output, "lukuruutu: unknown argument '/?'" + Refusal);
+  }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, CommandLine, testing::Values(
     Arguments{"Help", "--help", 0, "Usage: lukuruutu [--help | --version]\n", ""},

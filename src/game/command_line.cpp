@@ -1,4 +1,5 @@
-// --help, --version and the refusal of any other argument.
+// --help (and, on Windows, /?), --version and the refusal of any other
+// argument.
 #include "game/command_line.h"
 
 #include <cstdio>
@@ -11,9 +12,11 @@ constexpr int UsageErrorStatus = 2;
 constexpr int OutputLostStatus = 2;   // as when the terminal goes away under the game
 
 #ifdef _WIN32
+constexpr bool SlashQuestionMarkIsHelp = true;   // as Windows programs take it
 #define LUKURUUTU_END_KEY "  Ctrl+Break end the game at once (so does closing the window)\n"
 #define LUKURUUTU_MORE "More, and what the game's Finnish texts mean: README.txt beside lukuruutu.exe\n"
 #else
+constexpr bool SlashQuestionMarkIsHelp = false;   // a file's name, to POSIX shells
 #define LUKURUUTU_END_KEY "  Ctrl+\\     end the game at once\n"
 #define LUKURUUTU_MORE "More, and what the game's Finnish texts mean: man lukuruutu\n"
 #endif
@@ -59,7 +62,7 @@ int Answer(const char* text) {
 int AnswerArguments(int argc, char** argv) {
   std::string_view first = argv[1];
   // Help first: whatever follows it, the user asked how the program is used.
-  if (first == "--help") return Answer(HelpText);
+  if (first == "--help" || (SlashQuestionMarkIsHelp && first == "/?")) return Answer(HelpText);
   if (argc == 2 && first == "--version") return Answer(VersionText);
   std::string_view wrong = first == "--version" ? std::string_view(argv[2]) : first;
   // Nothing better to do should standard error be gone too.
