@@ -2,7 +2,8 @@
 # Packs the Windows zip from the MinGW build in $1 and checks it: one folder
 # lukuruutu-VERSION/ holding the program, README.txt and LICENSE.txt; the
 # text files with CR LF line ends and the README with its table of the
-# game's texts; the program stripped, with its version resource and icon;
+# game's texts; the program stripped, with its version resource and an icon
+# of four sizes;
 # and packing twice gives the same bytes.
 set -eu
 build=$1
@@ -32,4 +33,12 @@ headers=$(x86_64-w64-mingw32-objdump -h "$folder/lukuruutu.exe")
 echo "$headers" | grep -q '\.debug_' && fail "lukuruutu.exe is not stripped"
 echo "$headers" | grep -q '\.rsrc' || fail "lukuruutu.exe has no resources"
 strings -el "$folder/lukuruutu.exe" | grep -qx "${version#lukuruutu-}" || fail "lukuruutu.exe has no version resource"
-echo "zip: one folder, CR LF texts with the translations, a stripped program with its version, the same bytes twice"
+# The icon: an image for each size that Windows shows (a 0 in an entry's
+# width byte means 256), the largest one a PNG, in the program too.
+icon="$(dirname "$0")/../packaging/lukuruutu.ico"
+count=$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')
+sizes=$(for entry in $(seq 0 $((count - 1))); do od -An -tu1 -j $((6 + 16 * entry)) -N1 "$icon"; done |
+  tr -d ' ' | sed 's/^0$/256/' | sort -n | tr '\n' ' ')
+[ "$sizes" = "16 32 48 256 " ] || fail "the icon's images are ${sizes}pixels wide, not 16 32 48 256"
+grep -qaF IHDR "$folder/lukuruutu.exe" || fail "lukuruutu.exe lacks the icon's 256-pixel image"
+echo "zip: one folder, CR LF texts with the translations, a stripped program with its version and icon, the same bytes twice"
