@@ -215,18 +215,23 @@ TEST(ContinueStorm, ThenTerminateLeavesTheTerminalBlocking) {
 
 // A shell's ulimit -t sets the hard limit with the soft one, and at the hard
 // limit the kernel kills without a word: the game ends just before, by
-// SIGXCPU, with the terminal given back. The shell spends most of the
-// second itself before it becomes the game.
+// SIGXCPU, with the terminal given back, and, as an end the user asked
+// for rather than a crash, without a core file, whatever the limit on
+// those says. The shell spends most of the second itself before it becomes
+// the game.
 TEST(CpuLimit, EndsTheGameWithTheTerminalGivenBack) {
-  PtyGame game(
-      "ulimit -t 1; while :; do read -r _ _ _ _ _ _ _ _ _ _ _ _ _ user system _ < /proc/$$/stat; "
-      "[ $((user + system)) -ge 80 ] && break; done; exec " +
-      Binary);
+  Scratch scratch;
+  PtyGame game("cd " + scratch.File("") +
+               " && ulimit -c unlimited && ulimit -t 1; while :; do read -r _ _ _ _ _ _ _ _ _ _ _ _ _ user system _ "
+               "< /proc/$$/stat; [ $((user + system)) -ge 80 ] && break; done; exec " +
+               Binary);
   ASSERT_TRUE(game.Dealt());
   game.Type("123456789");   // a move, and the computer's search
   std::optional<int> status = game.Ended(10s);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGXCPU) << "status " << *status;
+  EXPECT_FALSE(WCOREDUMP(*status)) << "a core was dumped";
+  EXPECT_EQ(Shell("ls " + scratch.File("") + " | grep -c core"), "0\n");
   EXPECT_TRUE(game.ModeAsFound());
   EXPECT_TRUE(game.AutoWrapOnAtLast());
 }

@@ -225,11 +225,12 @@ constexpr int EndingSignals[] = {
 constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The terminal back as it was, then the signal's own default action. The
-// quit key is the game's way to end at once, not a crash: it leaves no core
-// file. In the handlers a failed call has no better outcome than carrying on.
+// quit key is the game's way to end at once, and the limit on CPU time one
+// the user set, not crashes: they leave no core file. In the handlers a
+// failed call has no better outcome than carrying on.
 void EndOnSignal(int signal) {
   GiveBackTerminal();
-  if (signal == SIGQUIT) {
+  if (signal == SIGQUIT || signal == SIGXCPU) {
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
   }
