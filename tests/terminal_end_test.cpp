@@ -213,6 +213,40 @@ TEST(ContinueStorm, ThenTerminateLeavesTheTerminalBlocking) {
   EXPECT_EQ(nonBlocking, 0) << "runs that left O_NONBLOCK on the terminal";
 }
 
+// The descriptors of the game's own (3 and up) that refer to the same file
+// as standard output does and have O_NONBLOCK set: the handlers' own open of
+// the terminal, whose flag no other program shares.
+int OwnNonBlockingOpensOfTheTerminal(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  const std::string terminal = Shell("readlink " + fds + "1");
+  int found = 0;
+  for (int fd = 3; fd < 64; ++fd) {
+    if (Shell("readlink " + fds + std::to_string(fd) + " 2>/dev/null") != terminal) continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + std::to_string(fd));
+    for (std::string line; std::getline(info, line);)
+      if (line.rfind("flags:", 0) == 0 && (std::stol(line.substr(6), nullptr, 8) & O_NONBLOCK) != 0) ++found;
+  }
+  return found;
+}
+
+// Where the terminal has no name in /dev (a mount namespace or a chroot
+// without the pty's entry), the handlers still open it anew for their
+// non-blocking writes, rather than switch the flag of the description that
+// the shell shares: a continue storm ended by SIGKILL leaves it blocking.
+TEST(NamelessTerminal, HandlersStillWriteThroughAnOpenOfTheirOwn) {
+  if (std::system("unshare -m true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace may be made here";
+  PtyGame game("exec unshare -m sh -c 'mount -t tmpfs none /dev/pts && exec " + Binary + "'");
+  ASSERT_TRUE(game.Dealt());
+  EXPECT_EQ(OwnNonBlockingOpensOfTheTerminal(game.pid), 1);
+  {
+    ContinueStorm storm(game.pid);
+    std::this_thread::sleep_for(20ms);
+    kill(game.pid, SIGKILL);
+    ASSERT_TRUE(game.Ended());
+  }
+  EXPECT_TRUE(game.SharedDescriptionBlocking());
+}
+
 // A shell's ulimit -t sets the hard limit with the soft one, and at the hard
 // limit the kernel kills without a word: the game ends just before, by
 // SIGXCPU, with the terminal given back, and, as an end the user asked

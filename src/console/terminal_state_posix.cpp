@@ -349,11 +349,15 @@ void OpenScreenLostPipe() {
 }
 
 // The handlers' own descriptor of the terminal, so that their non-blocking
-// writes change no flag of the descriptor the shell shares.
+// writes change no flag of the descriptor the shell shares. Where the
+// terminal has no name in /dev (a chroot, a mount namespace without the
+// pty's entry), Linux's /proc opens the same terminal anew all the same.
 void OpenHandlerOutput() {
   if (!OutputTerminal) return;
+  constexpr int Flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const char* path = ttyname(StandardOutput);
-  if (path != nullptr) HandlerOutput = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (path != nullptr) HandlerOutput = open(path, Flags);
+  if (HandlerOutput < 0) HandlerOutput = open("/proc/self/fd/1", Flags);
 }
 
 // Under a hard limit on CPU time (a shell's ulimit -t sets the soft and the
