@@ -192,6 +192,80 @@ TEST(ContinueStorm, DuringTheNormalEndLeavesTheTerminalAsFound) {
   EXPECT_EQ(wrapOff, 0) << "runs that left auto-wrap off";
 }
 
+// A terminal that reads slowly while its window keeps changing size, past the
+// end: the game's redraws keep its output queue full, and the normal end
+// still waits for the terminal to take the closing auto-wrap.
+TEST(SlowTerminal, TakesTheClosingAutoWrapThroughAResizeStorm) {
+  int wrapOff = 0;
+  for (int run = 0; run < 5; ++run) {
+    PtyGame game(StormedGame);
+    ASSERT_TRUE(game.Dealt());
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      while (!done) {
+        game.ReadSome(256);
+        std::this_thread::sleep_for(20ms);
+      }
+    });
+    std::thread resizer([&] {
+      for (int size = 0; !done; ++size) {
+        game.Resize(size % 2 == 0 ? 82 : 83, 30);
+        std::this_thread::sleep_for(2ms);
+      }
+    });
+    std::this_thread::sleep_for(200ms);
+    game.Type(
+        "\x1b"
+        "123456789");
+    std::optional<int> status = game.Ended(20s, false);
+    std::this_thread::sleep_for(300ms);   // the storm goes on past the end
+    done = true;
+    reader.join();
+    resizer.join();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run;
+    wrapOff += !game.AutoWrapOnAtLast();
+    EXPECT_TRUE(game.ModeAsFound());
+  }
+  EXPECT_EQ(wrapOff, 0) << "runs that left auto-wrap off";
+}
+
+// With its output stalled (a terminal that does not read, and a resize storm
+// that keeps the game writing), the game still takes in the keys typed
+// meanwhile, however many: the terminal's input queue never fills, and the
+// quit key, which the terminal itself turns into SIGQUIT on the way in,
+// always gets there and ends the game at once.
+class StalledOutputAndTypedAhead : public testing::TestWithParam<int> {};
+
+TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  std::atomic<bool> done{false};
+  std::thread resizer([&] {
+    for (int size = 0; !done; ++size) {
+      game.Resize(size % 2 == 0 ? 82 : 83, 30);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
+  const std::string keys(static_cast<std::size_t>(GetParam()), 'x');
+  const auto typing = std::chrono::steady_clock::now();
+  for (std::size_t sent = 0; sent < keys.size() && std::chrono::steady_clock::now() - typing < 5s;) {
+    const ssize_t wrote = write(game.Keyboard(), keys.data() + sent, keys.size() - sent);
+    if (wrote > 0) sent += static_cast<std::size_t>(wrote);
+    else std::this_thread::sleep_for(1ms);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (write(game.Keyboard(), "\x1c", 1) != 1 && std::chrono::steady_clock::now() - start < 1500ms)
+    std::this_thread::sleep_for(1ms);
+  std::optional<int> status = game.Ended(1500ms, false);
+  done = true;
+  resizer.join();
+  ASSERT_TRUE(status) << "still running after the quit key";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << "status " << *status;
+}
+
+INSTANTIATE_TEST_SUITE_P(, StalledOutputAndTypedAhead, testing::Values(1000, 4200, 8000));
+
 // A signal that ends the game while a continue is being handled leaves no
 // flag on the terminal that the shell shares.
 TEST(ContinueStorm, ThenTerminateLeavesTheTerminalBlocking) {

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 
@@ -33,19 +34,57 @@ int MillisecondsUntil(const timespec& deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Keys read from the terminal while a write waited for it to take the
+// output, oldest first, for the key waits to hand out before any others.
+// Writes add to it, the continue handler's redraw among them (which runs
+// only while no console operation is under way, so never beside another
+// write, and adds nothing during a key wait); the key waits take from it.
+// Each index is changed by one side only.
+class TypedAhead {
+ public:
+  bool Empty() const { return taken == added; }
+  // Keeps byte, or drops it when full: a paste this long, typed while the
+  // terminal would not take the game's output, loses its end.
+  void Add(unsigned char byte) {
+    const std::sig_atomic_t next = (added + 1) % Size;
+    if (next == taken) return;
+    bytes[added] = byte;
+    added = next;
+  }
+  int Take(unsigned char* into, std::size_t size) {
+    std::size_t count = 0;
+    for (; count < size && !Empty(); ++count) {
+      into[count] = bytes[taken];
+      taken = (taken + 1) % Size;
+    }
+    return static_cast<int>(count);
+  }
+
+ private:
+  static constexpr int Size = 16384;
+  unsigned char bytes[Size];
+  volatile std::sig_atomic_t taken = 0;
+  volatile std::sig_atomic_t added = 0;
+};
+
 class TerminalDevice final : public BlockReadingDevice {
  public:
   void Clear() override { Write(ClearAndHome.data(), ClearAndHome.size()); }
 
   // From the background, the game stops until it is in the foreground again
-  // rather than draw over the shell.
+  // rather than draw over the shell. While the terminal does not take the
+  // output, the keys typed meanwhile are taken in: a full input queue would
+  // keep the terminal from ever seeing the quit key.
   void Write(const char* bytes, std::size_t count) override {
     if (OutputIsTerminal() && MayBeInBackground()) AwaitForeground(StandardOutput);
+    bool readKeys = InputIsTerminal() && awaitingKeys == 0;
     while (count > 0) {
-      ssize_t written = Retry([&] { return write(StandardOutput, bytes, count); });
+      ssize_t written = Retry([&] { return write(OutputFd(), bytes, count); });
       if (written < 0 && errno == EAGAIN) {
-        pollfd ready{StandardOutput, POLLOUT, 0};
-        Retry([&] { return poll(&ready, 1, -1); });
+        readKeys = readKeys && InForegroundOn(StandardInput);
+        pollfd ready[2] = {{OutputFd(), POLLOUT, 0}, {readKeys ? StandardInput : -1, POLLIN, 0}};
+        Retry([&] { return poll(ready, 2, -1); });
+        if (ready[1].revents != 0) readKeys = TakeInTypedKeys();
         continue;
       }
       // The terminal has gone away: end now rather than write into nothing.
@@ -68,9 +107,26 @@ class TerminalDevice final : public BlockReadingDevice {
   void Close() override { GiveUpTerminal(); }
 
  protected:
+  // A key wait is under way from the wait until the keys are read, and no
+  // write then takes keys in: the continue handler's redraw must not read the
+  // terminal under the key wait's own read.
+  int WaitForInput(int timeoutMs) override {
+    awaitingKeys = 1;
+    const int waited = typedAhead.Empty() ? WaitForTerminal(timeoutMs) : Ready;
+    if (waited != Ready) awaitingKeys = 0;
+    return waited;
+  }
+
+  int ReadAvailable(unsigned char* into, std::size_t size) override {
+    const int got = typedAhead.Empty() ? ReadTerminal(into, size) : typedAhead.Take(into, size);
+    awaitingKeys = 0;
+    return got;
+  }
+
+ private:
   // Ready input is read only in the foreground: from the background the
   // game stops until brought back, and then finds the screen lost.
-  int ReadAvailable(unsigned char* into, std::size_t size) override {
+  int ReadTerminal(unsigned char* into, std::size_t size) {
     if (InputIsTerminal() && !AwaitForeground(StandardInput)) return 0;
     ssize_t got;
     while ((got = Retry([&] { return read(StandardInput, into, size); })) < 0 && errno == EAGAIN) {
@@ -84,7 +140,7 @@ class TerminalDevice final : public BlockReadingDevice {
   // has passed first; ScreenLost when a handler has noted that first, or
   // when the game has come back to the foreground: a shell's fg sends no
   // signal to a job that runs in the background, so the wait looks.
-  int WaitForInput(int timeoutMs) override {
+  int WaitForTerminal(int timeoutMs) {
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
@@ -122,7 +178,14 @@ class TerminalDevice final : public BlockReadingDevice {
     }
   }
 
- private:
+  // Whether the terminal may be read on: false once it has ended.
+  bool TakeInTypedKeys() {
+    unsigned char keys[256];
+    ssize_t got = Retry([&] { return read(StandardInput, keys, sizeof keys); });
+    for (ssize_t i = 0; i < got; ++i) typedAhead.Add(keys[i]);
+    return got > 0 || (got < 0 && errno == EAGAIN);
+  }
+
   void ReadSize() {
     if (!OutputIsTerminal() || !TakeSizeStale()) return;
     winsize size{};
@@ -133,6 +196,8 @@ class TerminalDevice final : public BlockReadingDevice {
 
   int width = AssumedWidth;   // the window's size when last asked
   int height = AssumedHeight;
+  TypedAhead typedAhead;
+  volatile std::sig_atomic_t awaitingKeys = 0;
 };
 
 TerminalDevice Terminal;

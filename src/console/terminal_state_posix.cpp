@@ -40,10 +40,11 @@
 // clang-format on
 //
 // The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
-// tcgetattr, tcsetattr, tcflush, write, fcntl, sigaction, sigprocmask,
-// raise and errno; and setrlimit, which POSIX does not list but which is a
-// plain system call on Linux and the BSDs, with no lock or buffer in the C
-// library. The continue handler draws the screen again through the console
+// tcgetattr, tcsetattr, tcflush, write, read, poll, fcntl, sigaction,
+// sigprocmask, raise and errno (the continue handler's redraw reaches write,
+// poll and read through the terminal device); and setrlimit and ioctl (the
+// redraw's TIOCGWINSZ), which POSIX does not list but which are plain system
+// calls on Linux and the BSDs, with no lock or buffer in the C library. The continue handler draws the screen again through the console
 // only when no console operation is under way (RedrawIfIdle), with ending
 // signals let through, so that a stalled terminal cannot keep it.
 #include "console/terminal_state_posix.h"
@@ -72,6 +73,9 @@ constexpr char QuitKey = 0x1C;   // Ctrl+backslash
 // none has come for QuietMs, for DrainMs at the most.
 constexpr int QuietMs = 100;
 constexpr int DrainMs = 2000;
+// The final give-back waits this long, at the most, for a terminal that reads
+// slowly to take its last bytes.
+constexpr int LastBytesMs = 1000;
 // A hard limit on CPU time ends the process with SIGKILL, which gives the
 // terminal no chance; the game ends itself this long before it.
 constexpr long CpuMarginMs = 100;
@@ -107,12 +111,19 @@ class AllSignalsBlocked {
   sigset_t before;
 };
 
-// Never waits: with the terminal's output stalled, the bytes that do not fit
-// now are given up, so that no way out can hang here. The descriptor is the
-// game's own, so its O_NONBLOCK is nobody else's; only where the terminal
-// could not be opened anew is the shared one switched for the write, and
-// then a SIGSTOP in between could leave it so.
-void WriteWithoutWaiting(const char* bytes, std::size_t count) {
+int MillisecondsSince(const timespec& start) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Waits for the terminal to take the bytes for waitMs at the most (none, in
+// a handler): with its output stalled, what does not fit then is given up,
+// so that no way out can hang here. The descriptor is the game's own, so its
+// O_NONBLOCK is nobody else's; only where the terminal could not be opened
+// anew is the shared one switched for the write, and then a SIGSTOP in
+// between could leave it so.
+void WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count) {
   int fd = HandlerOutput;
   int flags = 0;
   if (fd < 0) {
@@ -121,8 +132,15 @@ void WriteWithoutWaiting(const char* bytes, std::size_t count) {
     if (flags < 0) return;
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
+  timespec start{};
+  if (waitMs > 0) clock_gettime(CLOCK_MONOTONIC, &start);
   while (count > 0) {
     ssize_t written = Retry([&] { return write(fd, bytes, count); });
+    if (written < 0 && errno == EAGAIN && waitMs > 0) {
+      const int left = waitMs - MillisecondsSince(start);
+      pollfd ready{fd, POLLOUT, 0};
+      if (left > 0 && Retry([&] { return poll(&ready, 1, left); }) > 0) continue;
+    }
     if (written <= 0) break;
     bytes += written;
     count -= static_cast<std::size_t>(written);
@@ -157,13 +175,14 @@ void TakeTerminal() {
   }
   if (OutputTerminal && InForegroundOn(StandardOutput)) {
     AutoWrapIsOff = 1;
-    WriteWithoutWaiting(AutoWrapOff.data(), AutoWrapOff.size());
+    WriteWaitingAtMost(0, AutoWrapOff.data(), AutoWrapOff.size());
   }
 }
 
 // From the background the terminal is the shell's, in the shell's mode; it
-// is left alone.
-void GiveBackTerminal() {
+// is left alone. A handler gives the last bytes no time (waitMs 0): the
+// game must end, or stop, at once.
+void GiveBackTerminal(int waitMs) {
   if (InputTerminal && InForegroundOn(StandardInput)) {
     tcflush(StandardInput, TCIFLUSH);   // keys typed for the game are not the shell's
     if (RawModeSet != 0) {
@@ -172,7 +191,7 @@ void GiveBackTerminal() {
     }
   }
   if (AutoWrapIsOff != 0 && InForegroundOn(StandardOutput)) {
-    WriteWithoutWaiting(AutoWrapOn.data(), AutoWrapOn.size());
+    WriteWaitingAtMost(waitMs, AutoWrapOn.data(), AutoWrapOn.size());
     AutoWrapIsOff = 0;
   }
 }
@@ -229,7 +248,7 @@ constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // the user set, not crashes: they leave no core file. In the handlers a
 // failed call has no better outcome than carrying on.
 void EndOnSignal(int signal) {
-  GiveBackTerminal();
+  GiveBackTerminal(0);
   if (signal == SIGQUIT || signal == SIGXCPU) {
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -247,7 +266,7 @@ void EndOnCpuLimit(int) { EndOnSignal(SIGXCPU); }
 // delivered as the game continues, and ends it then.
 void StopOnSignal(int signal) {
   int savedErrno = errno;
-  GiveBackTerminal();
+  GiveBackTerminal(0);
   SetDefault(signal);
   sigset_t stop;
   sigemptyset(&stop);
@@ -377,12 +396,6 @@ void AlarmBeforeTheCpuLimit() {
   setitimer(ITIMER_PROF, &alarm, nullptr);
 }
 
-int MillisecondsSince(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000);
-}
-
 // Reads and drops input until it has been quiet for QuietMs: the rest of a
 // paste that the terminal emulator still holds would otherwise reach the
 // shell once the game is gone.
@@ -424,7 +437,7 @@ void GiveUpTerminal() {
   if (GivenUp != 0) return;
   GivenUp = 1;
   if (InputTerminal && RawModeSet != 0 && InForegroundOn(StandardInput)) DrainInput();
-  GiveBackTerminal();
+  GiveBackTerminal(LastBytesMs);
 }
 
 void TakeTerminalAgain() {
@@ -449,6 +462,8 @@ bool AwaitForeground(int fd) {
 }
 
 int ScreenLostFd() { return ScreenLostRead; }
+
+int OutputFd() { return HandlerOutput >= 0 ? HandlerOutput : StandardOutput; }
 
 bool InputIsTerminal() { return InputTerminal; }
 bool OutputIsTerminal() { return OutputTerminal; }

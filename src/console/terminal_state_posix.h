@@ -62,6 +62,12 @@ bool TakeSizeStale();
 // Whether this process's group is the terminal's foreground process group.
 bool InForegroundOn(int terminalFd);
 
+// Where the game writes its output: the terminal opened anew for the game
+// alone, non-blocking, so that a write can wait for the terminal and read
+// keys meanwhile; standard output itself where that is no terminal or could
+// not be opened so.
+int OutputFd();
+
 // Whether standard input and output are terminals, as StartTerminal found.
 bool InputIsTerminal();
 bool OutputIsTerminal();

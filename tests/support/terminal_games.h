@@ -161,6 +161,18 @@ class PtyGame {
     for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, got);
     return output;
   }
+  // Reads at most most bytes of what the program wrote: a terminal that
+  // reads slowly. Not to be called beside Output, Shows or a reading Ended.
+  void ReadSome(std::size_t most) {
+    char buffer[4096];
+    ssize_t got = read(master, buffer, std::min(most, sizeof buffer));
+    if (got > 0) output.append(buffer, static_cast<std::size_t>(got));
+  }
+  // A new size of the window: the kernel sends SIGWINCH to the foreground.
+  void Resize(int columns, int rows) {
+    winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master, TIOCSWINSZ, &size);
+  }
   bool Shows(const std::string& text, std::chrono::milliseconds budget = std::chrono::seconds(5)) {
     return Eventually([&] { return Output().find(text) != std::string::npos; }, budget);
   }
@@ -170,18 +182,19 @@ class PtyGame {
   int Keyboard() const { return master; }
 
   // The exit status as waitpid gives it, once the program has ended; nullopt
-  // if it has not within the budget. Output keeps being read meanwhile.
-  std::optional<int> Ended(std::chrono::milliseconds budget = std::chrono::seconds(5)) {
+  // if it has not within the budget. Output keeps being read meanwhile,
+  // unless not reading: a terminal whose reader has stopped, or reads apart.
+  std::optional<int> Ended(std::chrono::milliseconds budget = std::chrono::seconds(5), bool reading = true) {
     std::optional<int> ended;
     Eventually(
         [&] {
-          Output();
+          if (reading) Output();
           for (int status = 0; read(events, &status, sizeof status) == sizeof status;)
             if (WIFEXITED(status) || WIFSIGNALED(status)) ended = status;
           return ended.has_value();
         },
         budget);
-    Output();
+    if (reading) Output();
     return ended;
   }
   bool Stopped() {
