@@ -44,9 +44,10 @@
 // sigprocmask, raise and errno (the continue handler's redraw reaches write,
 // poll and read through the terminal device); and setrlimit and ioctl (the
 // redraw's TIOCGWINSZ), which POSIX does not list but which are plain system
-// calls on Linux and the BSDs, with no lock or buffer in the C library. The continue handler draws the screen again through the console
-// only when no console operation is under way (RedrawIfIdle), with ending
-// signals let through, so that a stalled terminal cannot keep it.
+// calls on Linux and the BSDs, with no lock or buffer in the C library. The
+// continue handler draws the screen again through the console only when no
+// console operation is under way (RedrawIfIdle), with ending signals let
+// through, so that a stalled terminal cannot keep it.
 #include "console/terminal_state_posix.h"
 
 #include <fcntl.h>
