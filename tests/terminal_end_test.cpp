@@ -251,8 +251,10 @@ TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
   const auto typing = std::chrono::steady_clock::now();
   for (std::size_t sent = 0; sent < keys.size() && std::chrono::steady_clock::now() - typing < 5s;) {
     const ssize_t wrote = write(game.Keyboard(), keys.data() + sent, keys.size() - sent);
-    if (wrote > 0) sent += static_cast<std::size_t>(wrote);
-    else std::this_thread::sleep_for(1ms);
+    if (wrote > 0)
+      sent += static_cast<std::size_t>(wrote);
+    else
+      std::this_thread::sleep_for(1ms);
   }
   const auto start = std::chrono::steady_clock::now();
   while (write(game.Keyboard(), "\x1c", 1) != 1 && std::chrono::steady_clock::now() - start < 1500ms)
