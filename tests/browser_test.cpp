@@ -172,6 +172,7 @@ TEST_F(Browser, GameToItsResultThenEscape) {
   EXPECT_EQ(shown.grid, next.grid);   // no redraw, no reply
   browser->SendText("5x");
   EXPECT_EQ(browser->Screen(), end);
+  EXPECT_EQ(browser->Console(), std::vector<std::string>{}) << "the browser's console, from the load to the end";
 }
 
 // A narrower page is a narrower window: the screen is drawn again, wrapped at

@@ -124,6 +124,8 @@ std::string BrowserSession::Status() { return JsonString(Ask("{\"status\":true}"
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 
+std::vector<std::string> BrowserSession::Console() { return JsonStrings(Ask("{\"console\":true}"), "messages"); }
+
 void BrowserSession::Screenshot(const std::string& path) { Ask("{\"screenshot\":" + JsonQuote(path) + "}"); }
 
 std::string JsonQuote(const std::string& text) {

@@ -42,6 +42,7 @@ class BrowserSession final : public ScreenSession {
   void Resize(int width, int height);
   std::string Status();                 // the page's own line, under the terminal
   std::vector<std::string> Refused();   // the requests the page made, all refused
+  std::vector<std::string> Console();   // the browser console's messages and uncaught errors, page and worker
   void Screenshot(const std::string& path);
 
  private:

@@ -13,6 +13,8 @@
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
+//   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
+//                          their uncaught errors, since the page opened
 // node driver.mjs NODE_MODULES
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
@@ -40,6 +42,7 @@ const browser = await chromium.launch({
 });
 let page;
 const refused = [];
+let messages = [];
 
 // The rows as the page shows them, blanks at their ends removed, and where
 // the cursor is drawn.
@@ -87,6 +90,10 @@ async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
     page = await browser.newPage({ viewport: { width, height } });
+    messages = [];
+    page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => messages.push(`uncaught: ${error.message}`));
+    page.on("worker", (worker) => worker.on("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)));
     const url = pathToFileURL(request.page).href;
     await page.route("**/*", (route) => {
       if (route.request().url() === url) return route.continue();
@@ -123,6 +130,7 @@ async function Answer(request) {
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
+  if (request.console) return { messages };
   throw new Error(`no such request: ${JSON.stringify(request)}`);
 }
 
