@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "browser_session.h"
 #include "game/game_state.h"
@@ -134,6 +135,21 @@ TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
   Shown next = Settle(*browser, &first.grid);
   EXPECT_EQ(next.grid(first.row, first.column), EmptyCell);   // the player's move, then the reply
   EXPECT_EQ(next.player, first.grid(row, first.column));
+}
+
+// The mouse wheel or a touchpad's scroll over the game sends nothing: the
+// terminal has nothing to scroll, and would type arrow keys instead. A key
+// after it is the first to give a hint.
+TEST_F(Browser, WheelOverTheGameSendsNoKeys) {
+  Open(DesktopWidth, 1000);
+  Settle(*browser, nullptr);
+  browser->Wheel(100, 10);
+  browser->Wheel(-100, 10);
+  browser->Wheel(4, 30);   // a touchpad's small steps
+  browser->SendText("x");
+  ASSERT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) >= 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(RowsShowing(texts::Hint), 1);
 }
 
 // While the computer thinks the page goes on drawing: the waiting message is

@@ -36,6 +36,9 @@ const term = new Terminal({
   cursorBlink: false,
   theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
 });
+// With no scrollback the terminal would turn the wheel into arrow keys, each
+// a hint: a wheel or a touchpad's scroll over the game does nothing.
+term.attachCustomWheelEventHandler(() => false);
 const fit = new FitAddon.FitAddon();
 term.loadAddon(fit);
 term.open(place);

@@ -116,6 +116,10 @@ void BrowserSession::Drag(int x1, int y1, int x2, int y2) {
       std::to_string(y2) + "]}");
 }
 
+void BrowserSession::Wheel(int deltaY, int count) {
+  Ask("{\"wheel\":[" + std::to_string(deltaY) + "," + std::to_string(count) + "]}");
+}
+
 void BrowserSession::Resize(int width, int height) {
   Ask("{\"resize\":[" + std::to_string(width) + "," + std::to_string(height) + "]}");
 }

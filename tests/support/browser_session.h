@@ -40,6 +40,7 @@ class BrowserSession final : public ScreenSession {
   // Presses the mouse at one point of the page and lets it go at another.
   void Drag(int x1, int y1, int x2, int y2);
   void Resize(int width, int height);
+  void Wheel(int deltaY, int count);   // the mouse wheel over the terminal, turned count times
   std::string Status();                 // the page's own line, under the terminal
   std::vector<std::string> Refused();   // the requests the page made, all refused
   std::vector<std::string> Console();   // the browser console's messages and uncaught errors, page and worker

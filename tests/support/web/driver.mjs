@@ -9,6 +9,7 @@
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
 //   {"resize": [width, height]}                                 -> {}
+//   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
@@ -121,6 +122,13 @@ async function Answer(request) {
     await page.mouse.down();
     await page.mouse.move(x2, y2, { steps: 5 });
     return void (await page.mouse.up());
+  }
+  if (request.wheel) {
+    const [deltaY, count] = request.wheel;
+    const box = await page.locator(".xterm-screen").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let turn = 0; turn < count; ++turn) await page.mouse.wheel(0, deltaY);
+    return {};
   }
   if (request.resize) {
     const [width, height] = request.resize;
