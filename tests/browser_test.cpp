@@ -28,6 +28,7 @@ namespace {
 // The page's own line once the game has ended.
 constexpr char Ended[] = "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.";
 constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.";
+constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
 
 // A desktop window: the terminal in it has at least 82 x 27 cells.
 constexpr int DesktopWidth = 1280;
@@ -45,8 +46,8 @@ class Browser : public GameStateTest {
   }
 
   BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight,
-                       const std::string& page = PageUnderTest()) {
-    browser = std::make_unique<BrowserSession>(page, width, height);
+                       const std::string& page = PageUnderTest(), const BrowserOptions& options = {}) {
+    browser = std::make_unique<BrowserSession>(page, width, height, options);
     return *browser;
   }
 
@@ -234,6 +235,25 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
            scores(screen) && RowsShowing(texts::Hint) == Hints;
   });
   ASSERT_TRUE(redrawn) << "the first lines were not drawn again: " << browser->Screen()[0];
+}
+
+// A browser that cannot run WebAssembly (a locked-down one, here V8 without
+// its compilers) gets the page's own word that it could not start the game,
+// not an error of the game's; with JavaScript off the page says only that it
+// needs it.
+TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
+  Open(DesktopWidth, DesktopHeight, PageUnderTest(), {"--js-flags=--jitless"});
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == CannotStart; })) << browser->Status();
+  EXPECT_EQ(browser->Title(), "Lukuruutu");
+}
+
+TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
+  BrowserOptions noScript;
+  noScript.javaScript = false;
+  Open(DesktopWidth, DesktopHeight, PageUnderTest(), noScript);
+  const std::string text = browser->Text();
+  EXPECT_NE(text.find("Lukuruutu tarvitsee JavaScriptin."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Peli latautuu."), std::string::npos) << text;
 }
 
 // With no memory for the search's records, the first reply is the report, in

@@ -17,7 +17,7 @@ const Ended = {
   203: "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.",
   other: "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.",
 };
-const NoWorker = "Selain ei pystynyt käynnistämään peliä.";
+const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 
 const status = document.getElementById("status");
 const place = document.getElementById("terminal");
@@ -44,12 +44,15 @@ term.loadAddon(fit);
 term.open(place);
 fit.fit();
 
+// The game needs WebAssembly and a Web Worker; a browser that lacks either
+// (a locked-down one may) is told so at once.
 let game;
 try {
+  if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
   const source = new Blob([document.getElementById("game").textContent], { type: "text/javascript" });
   game = new Worker(URL.createObjectURL(source));
 } catch {
-  status.textContent = NoWorker;
+  status.textContent = CannotStart;
 }
 
 function End(how) {

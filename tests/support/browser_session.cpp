@@ -28,7 +28,7 @@ bool PageIsDebugBuild() {
   return false;
 }
 
-BrowserSession::BrowserSession(const std::string& page, int width, int height) {
+BrowserSession::BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) std::abort();
   driver = fork();
@@ -40,7 +40,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height) {
     close(out[0]);
     close(out[1]);
     std::string packages = PagePackages();
-    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), static_cast<char*>(nullptr));
+    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), options.flags.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -48,7 +49,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height) {
   toDriver = in[1];
   fromDriver = out[0];
   std::string opened =
-      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) + "}");
+      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) +
+          (options.javaScript ? "" : ",\"script\":false") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
 }
@@ -125,6 +127,10 @@ void BrowserSession::Resize(int width, int height) {
 }
 
 std::string BrowserSession::Status() { return JsonString(Ask("{\"status\":true}"), "status"); }
+
+std::string BrowserSession::Text() { return JsonString(Ask("{\"text\":true}"), "text"); }
+
+std::string BrowserSession::Title() { return JsonString(Ask("{\"text\":true}"), "title"); }
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 

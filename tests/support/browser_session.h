@@ -16,11 +16,17 @@ std::string PagePackages();
 // Whether the page's build folder is a Debug build's, which is larger.
 bool PageIsDebugBuild();
 
+// How the browser is started and the page opened.
+struct BrowserOptions {
+  std::string flags;         // the browser's command-line flags, beyond the driver's own
+  bool javaScript = true;    // off: the page is opened without waiting for its terminal
+};
+
 class BrowserSession final : public ScreenSession {
  public:
   // Opens page in a window of width x height pixels; the wall clock (ms since
   // the epoch) just before the load and once the page has a terminal.
-  BrowserSession(const std::string& page, int width, int height);
+  BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options = {});
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
@@ -42,6 +48,8 @@ class BrowserSession final : public ScreenSession {
   void Resize(int width, int height);
   void Wheel(int deltaY, int count);   // the mouse wheel over the terminal, turned count times
   std::string Status();                 // the page's own line, under the terminal
+  std::string Text();                   // the page's whole text as it is shown
+  std::string Title();
   std::vector<std::string> Refused();   // the requests the page made, all refused
   std::vector<std::string> Console();   // the browser console's messages and uncaught errors, page and worker
   void Screenshot(const std::string& path);

@@ -3,6 +3,7 @@
 // other request refused. One JSON request a line on standard input, one JSON
 // answer a line on standard output:
 //   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
+//                                            ("script": false opens it with JavaScript off, and waits for no terminal)
 //   {"type": text} | {"press": key name}                        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
@@ -11,12 +12,13 @@
 //   {"resize": [width, height]}                                 -> {}
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
+//   {"text": true}      -> {"text": the page's text as it is shown, and "title"}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
-// node driver.mjs NODE_MODULES
+// node driver.mjs NODE_MODULES [BROWSER-FLAGS]
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import { createInterface } from "node:readline";
@@ -39,7 +41,13 @@ function FindChromium() {
 // here anyway; these flags keep it from trying.
 const browser = await chromium.launch({
   executablePath: FindChromium(),
-  args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+  args: [
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+    ...(process.argv[3] ?? "").split(" ").filter(Boolean),
+  ],
 });
 let page;
 const refused = [];
@@ -90,7 +98,7 @@ function Paste(text) {
 async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
-    page = await browser.newPage({ viewport: { width, height } });
+    page = await browser.newPage({ viewport: { width, height }, javaScriptEnabled: request.script !== false });
     messages = [];
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`uncaught: ${error.message}`));
@@ -103,7 +111,8 @@ async function Answer(request) {
     });
     const before = Date.now();
     await page.goto(url);
-    await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+    if (request.script !== false)
+      await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
     return { before, after: Date.now() };
   }
   if ("type" in request) return void (await page.keyboard.type(request.type));
@@ -135,6 +144,7 @@ async function Answer(request) {
     return void (await page.setViewportSize({ width, height }));
   }
   if (request.status) return { status: await page.textContent("#status") };
+  if (request.text) return { text: await page.innerText("body"), title: await page.title() };
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
