@@ -280,4 +280,18 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
 }
 
+// The page's heap itself used up (a fixed 16 MiB): the warm-up's search, the
+// first to ask for records, finds malloc empty-handed and reports it, before
+// the first screen, rather than the runtime aborting.
+TEST_F(Browser, FullHeapIsReportedInThePage) {
+  std::string page = PageUnderTest();
+  Open(DesktopWidth, 1000, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-full-heap.html");
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == OutOfMemory; })) << browser->Status();
+  std::string report;
+  for (const std::string& row : browser->Screen()) {
+    report += row + "\n";
+    if (row.empty()) break;
+  }
+  EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
+}
 }   // namespace
