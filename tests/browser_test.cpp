@@ -138,6 +138,32 @@ TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
   EXPECT_EQ(next.player, first.grid(row, first.column));
 }
 
+// A paste of a megabyte (a million keys, each a hint to draw) keeps the page
+// responsive and its memory bounded while the game works through it, and
+// the game then takes a move as ever.
+TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
+  Open(DesktopWidth, 1000);
+  Shown first = Settle(*browser, nullptr);
+  const int row = LegalRow(browser->Screen());
+  browser->WatchLag();
+  const auto start = std::chrono::steady_clock::now();
+  browser->Paste(std::string(1 << 20, 'x'));
+  browser->SendText(std::to_string(row));
+  EXPECT_TRUE(browser->WaitFor(
+      [&](const Capture& screen) {
+        Grid grid{};
+        return ReadGrid(screen.rows, grid) && grid(first.row, first.column) == EmptyCell;
+      },
+      std::chrono::seconds(90)))
+      << "the move after the paste was never taken";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const std::string lag = browser->Lag();
+  std::printf("a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, its heap at most %lld MB\n",
+              static_cast<long long>(took.count()), JsonNumber(lag, "lag"), JsonNumber(lag, "heap") >> 20);
+  EXPECT_LE(JsonNumber(lag, "lag"), 100);
+  EXPECT_LE(JsonNumber(lag, "heap"), 200ll << 20);
+}
+
 // The mouse wheel or a touchpad's scroll over the game sends nothing: the
 // terminal has nothing to scroll, and would type arrow keys instead. A key
 // after it is the first to give a hint.

@@ -69,7 +69,9 @@ if (game) {
     if (data.output) {
       if (loading) status.textContent = "";
       loading = false;
-      term.write(data.output);
+      // The game holds its output back until the page has drawn this.
+      const count = data.output.length;
+      term.write(data.output, () => game.postMessage({ drawn: count }));
     }
     if ("ended" in data) {
       // The last output is drawn before the page says so.

@@ -1,9 +1,18 @@
 // The worker's side of the page (prepended to the game's module): what the
 // page sends, held until the game's console takes it, and what the game
 // writes, sent to the page. Messages from the page: { keys: Uint8Array },
-// the bytes of key presses as a terminal sends them; { size: [columns, rows] }.
-// To the page: { output: Uint8Array }, UTF-8 text for the terminal; { ended:
-// status }, the game has stopped (an exit status, or "abort").
+// the bytes of key presses as a terminal sends them; { size: [columns, rows] };
+// { drawn: count }, that many bytes of output are on the screen. To the page:
+// { output: Uint8Array }, UTF-8 text for the terminal; { ended: status }, the
+// game has stopped (an exit status, or "abort").
+//
+// Output is held back while the page has not yet drawn what it was sent,
+// and goes in one message at the game's next key wait; a key wait waits, too,
+// while more than DrawingAhead bytes are not yet drawn. So a long paste,
+// which the game answers with a hint a key, never floods the page: what it
+// holds stays small, and it stays free to draw and take keys.
+const DrawingAhead = 64 * 1024;
+
 var LukuruutuPage = {
   columns: 0,
   rows: 0,
@@ -12,8 +21,26 @@ var LukuruutuPage = {
   wake: null,        // ends the game's wait for input, when it waits
   stopped: false,    // the game takes no more keys
   sizeAwaited: false,  // the game's start waits for the first size
+  held: [],          // output not yet sent, oldest first
+  undrawn: 0,        // bytes sent that the page has not yet drawn
 
+  // With the page idle, output goes at once: the waiting message is on the
+  // screen while the search runs.
   output(bytes) {
+    this.held.push(bytes);
+    if (this.undrawn === 0) this.send();
+  },
+
+  send() {
+    if (this.held.length === 0) return;
+    const bytes = new Uint8Array(this.held.reduce((length, part) => length + part.length, 0));
+    let at = 0;
+    for (const part of this.held) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    this.held = [];
+    this.undrawn += bytes.length;
     postMessage({ output: bytes }, [bytes.buffer]);
   },
 
@@ -21,10 +48,13 @@ var LukuruutuPage = {
   // the page has been resized, answers.timedOut when timeoutMs (unless
   // negative) has passed first: the game's own codes, which it passes in.
   awaitInput(timeoutMs, answers) {
+    this.send();
     return new Promise((resolve) => {
       let timer;
-      const look = (timedOut) => {
-        if (this.keys.length === 0 && !this.resized && !timedOut) return false;
+      let expired = false;
+      const look = () => {
+        if (this.undrawn > DrawingAhead) return false;
+        if (this.keys.length === 0 && !this.resized && !expired) return false;
         const answer = this.keys.length > 0 ? answers.ready : this.resized ? answers.resized : answers.timedOut;
         if (answer === answers.resized) this.resized = false;
         clearTimeout(timer);
@@ -32,9 +62,13 @@ var LukuruutuPage = {
         resolve(answer);
         return true;
       };
-      if (look(false)) return;
-      this.wake = () => look(false);
-      if (timeoutMs >= 0) timer = setTimeout(() => look(true), timeoutMs);
+      if (look()) return;
+      this.wake = look;
+      if (timeoutMs >= 0)
+        timer = setTimeout(() => {
+          expired = true;
+          look();
+        }, timeoutMs);
     });
   },
 
@@ -68,6 +102,7 @@ var LukuruutuPage = {
       if (first && this.sizeAwaited) removeRunDependency("page size");
     }
     if (message.keys && !this.stopped) this.keys.push(message.keys);
+    if (message.drawn) this.undrawn -= message.drawn;
     if (this.wake) this.wake();
   },
 };
@@ -90,11 +125,17 @@ Module.printErr = (line) => {
   console.error(line);
   LukuruutuPage.output(new TextEncoder().encode(line + "\n"));
 };
-Module.onExit = (status) => postMessage({ ended: status });
+Module.onExit = (status) => {
+  LukuruutuPage.send();
+  postMessage({ ended: status });
+};
 // The runtime ends the program by throwing ExitStatus through whatever is on
 // the stack, here a key wait's promise: that is the end, told to the page
 // above, and no error.
 const IsTheEnd = (thrown) => thrown instanceof ExitStatus;
 addEventListener("error", (event) => IsTheEnd(event.error) && event.preventDefault());
 addEventListener("unhandledrejection", (event) => IsTheEnd(event.reason) && event.preventDefault());
-Module.onAbort = () => postMessage({ ended: "abort" });
+Module.onAbort = () => {
+  LukuruutuPage.send();
+  postMessage({ ended: "abort" });
+};

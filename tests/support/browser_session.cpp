@@ -134,6 +134,10 @@ std::string BrowserSession::Title() { return JsonString(Ask("{\"text\":true}"), 
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 
+void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }
+
+std::string BrowserSession::Lag() { return Ask("{\"lag\":true}"); }
+
 std::vector<std::string> BrowserSession::Console() { return JsonStrings(Ask("{\"console\":true}"), "messages"); }
 
 void BrowserSession::Screenshot(const std::string& path) { Ask("{\"screenshot\":" + JsonQuote(path) + "}"); }

@@ -51,7 +51,12 @@ class BrowserSession final : public ScreenSession {
   std::string Text();                   // the page's whole text as it is shown
   std::string Title();
   std::vector<std::string> Refused();   // the requests the page made, all refused
-  std::vector<std::string> Console();   // the browser console's messages and uncaught errors, page and worker
+  std::vector<std::string> Console();
+  // From WatchLag on, how late the page's timers have run at the most (ms:
+  // its main thread held up), and the most its JavaScript heap has held
+  // (bytes; 0 where the browser does not tell): {"lag", "heap"}.
+  void WatchLag();
+  std::string Lag();   // the browser console's messages and uncaught errors, page and worker
   void Screenshot(const std::string& path);
 
  private:

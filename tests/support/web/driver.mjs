@@ -16,6 +16,9 @@
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
+//   {"watchLag": true}  -> {}: from now on the page notes how late its timers run (its main thread held up),
+//                          and the most its JavaScript heap holds (where the browser tells)
+//   {"lag": true}       -> {"lag": ms, "heap": bytes}: the most of each since watchLag
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
 // node driver.mjs NODE_MODULES [BROWSER-FLAGS]
@@ -46,6 +49,7 @@ const browser = await chromium.launch({
     "--disable-component-update",
     "--disable-sync",
     "--no-first-run",
+    "--enable-precise-memory-info",   // the heap as it is, not in steps, for the tests that watch it
     ...(process.argv[3] ?? "").split(" ").filter(Boolean),
   ],
 });
@@ -93,6 +97,20 @@ function Paste(text) {
   clipboard.setData("text/plain", text);
   const paste = new ClipboardEvent("paste", { clipboardData: clipboard, bubbles: true, cancelable: true });
   document.querySelector(".xterm-helper-textarea").dispatchEvent(paste);
+}
+
+// Every 20 ms of the page's clock, how late the timer came, and the heap.
+function WatchLag() {
+  window.lagWatch = { lag: 0, heap: 0 };
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    lagWatch.lag = Math.max(lagWatch.lag, now - last - 20);
+    lagWatch.heap = Math.max(lagWatch.heap, performance.memory?.usedJSHeapSize ?? 0);
+    last = now;
+    setTimeout(tick, 20);
+  };
+  setTimeout(tick, 20);
 }
 
 async function Answer(request) {
@@ -149,6 +167,8 @@ async function Answer(request) {
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
   if (request.console) return { messages };
+  if (request.watchLag) return void (await page.evaluate(WatchLag));
+  if (request.lag) return page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap }));
   throw new Error(`no such request: ${JSON.stringify(request)}`);
 }
 
