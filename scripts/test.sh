@@ -117,8 +117,12 @@ step_windows() {
   ctest --test-dir build-windows --output-on-failure
   # The end-to-end tests that do not rest on POSIX terminal modes or signals:
   # Wine's console keeps those to itself, and the key-event table covers them.
+  # Left out too, as Wine's own and not the program's (a console program of
+  # fifteen lines does the same under Wine): Ctrl+C in tmux ending the
+  # program, closed streams (<&- >&-) giving status 0, a closed output not
+  # ending it by SIGPIPE.
   LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" run_named_tests build/tests/lukuruutu_terminal_tests \
-    'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Play.*:CommandLine*'
+    'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Pipes.Sequence*:Play.*:CommandLine*'
   scripts/compare-first-move.sh build build-windows
   scripts/check-zip.sh build-windows
   wineserver -k 2>/dev/null || true

@@ -217,6 +217,26 @@ TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
   EXPECT_EQ(hints, 2u);
 }
 
+// An arrow whose bytes come down the pipe 150 ms apart, as over a slow link,
+// is still one key (two hints), not Escape: the next legal move does not end
+// the game, and the computer replies to it.
+TEST(Pipes, SequenceWithItsBytesApartIsOneKey) {
+  Scratch scratch;
+  const std::string output = scratch.File("output");
+  int status = std::system(("(until grep -q 'Koneen pisteet' " + output +
+                            " 2>/dev/null; do sleep 0.05; done; printf '\\033'; sleep 0.15; printf '['; sleep 0.15; "
+                            "printf 'A123456789'; sleep 1; printf '\\033123456789') | timeout 20 " +
+                            Binary + " > " + output + " 2>&1")
+                               .c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string shown = scratch.Read("output");
+  std::size_t hints = 0;
+  for (std::size_t at = 0; (at = shown.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
+  EXPECT_EQ(hints, 2u);
+  EXPECT_NE(shown.find(texts::Waiting), std::string::npos) << "the game ended at the first move: the arrow was Escape";
+}
+
 // A reader that goes away ends the program at once, by SIGPIPE, instead of
 // leaving it writing into nothing.
 TEST(Pipes, ClosedOutputEndsTheProgram) {

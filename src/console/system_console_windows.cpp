@@ -56,6 +56,76 @@ DWORD SavedOutputMode = 0;
 volatile LONG ModesSet = 0;   // the game's modes may be in force: they must be given back
 volatile LONG GivenUp = 0;    // the process is ending: the modes stay given back
 
+// Reads standard input on a thread of its own, into a buffer that the main
+// thread takes from, so that the main thread can wait for bytes with a time
+// limit where the handle itself cannot be waited on or looked into.
+class PipeReader {
+ public:
+  bool Started() const { return thread != nullptr; }
+
+  // Starts the thread; false when it cannot be.
+  bool Start() {
+    InitializeCriticalSection(&lock);
+    arrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);   // bytes or the end: stays set until taken
+    room = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (arrived != nullptr && room != nullptr) thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    return Started();
+  }
+
+  // Whether bytes, or the end, are there within timeoutMs (for ever if negative).
+  bool Wait(int timeoutMs) {
+    return WaitForSingleObject(arrived, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+  }
+
+  // The bytes that have come, up to size of them, once there are any; 0 at the end.
+  int Take(unsigned char* into, std::size_t size) {
+    Wait(-1);
+    EnterCriticalSection(&lock);
+    const std::size_t taken = size < count ? size : count;
+    for (std::size_t i = 0; i < count; ++i) (i < taken ? into[i] : buffer[i - taken]) = buffer[i];
+    count -= taken;
+    if (count == 0 && !ended) ResetEvent(arrived);
+    LeaveCriticalSection(&lock);
+    SetEvent(room);
+    return static_cast<int>(taken);
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<PipeReader*>(self)->Read();
+    return 0;
+  }
+
+  void Read() {
+    for (;;) {
+      EnterCriticalSection(&lock);
+      const std::size_t free = sizeof buffer - count;
+      LeaveCriticalSection(&lock);
+      if (free == 0) {
+        WaitForSingleObject(room, INFINITE);
+        continue;
+      }
+      unsigned char chunk[sizeof buffer];
+      DWORD got = 0;
+      const bool read = ReadFile(Input, chunk, static_cast<DWORD>(free), &got, nullptr) != 0 && got > 0;
+      EnterCriticalSection(&lock);
+      for (DWORD i = 0; i < got; ++i) buffer[count++] = chunk[i];
+      ended = !read;
+      LeaveCriticalSection(&lock);
+      SetEvent(arrived);
+      if (!read) return;
+    }
+  }
+
+  HANDLE thread = nullptr;
+  HANDLE arrived = nullptr;
+  HANDLE room = nullptr;
+  CRITICAL_SECTION lock{};
+  unsigned char buffer[4096];   // what has come and not yet been taken, oldest first
+  std::size_t count = 0;        // the thread adds, the main thread takes: under lock
+  bool ended = false;
+};
+
 void RestoreModes() {
   if (InputIsConsole) {
     FlushConsoleInputBuffer(Input);   // keys typed for the game are not the shell's
@@ -157,13 +227,26 @@ class WindowsConsole final : public BlockReadingDevice {
 
  protected:
   // Redirected input: a file is read as it is; a pipe is waited on, since
-  // its handle cannot be, by looking into it until the time has passed.
+  // its handle cannot be, by looking into it until the time has passed. A
+  // pipe that cannot be looked into (Wine's, on a Unix pipe) is read from
+  // then on by a thread of its own, which the wait waits on.
   int WaitForInput(int timeoutMs) override {
+    if (reader.Started()) return reader.Wait(timeoutMs) ? Ready : NoByte;
     if (timeoutMs < 0 || GetFileType(Input) != FILE_TYPE_PIPE) return Ready;
-    return PipeHasBytesWithin(timeoutMs) ? Ready : NoByte;
+    switch (LookIntoPipe(timeoutMs)) {
+      case Pipe::HasBytes: return Ready;
+      case Pipe::Empty: return NoByte;
+      case Pipe::Unseen: break;
+    }
+    if (reader.Start()) return reader.Wait(timeoutMs) ? Ready : NoByte;
+    // Without a thread the wait is bounded all the same, at a cost: a byte
+    // that came meanwhile is taken for the next key's.
+    Sleep(static_cast<DWORD>(timeoutMs));
+    return NoByte;
   }
 
   int ReadAvailable(unsigned char* into, std::size_t size) override {
+    if (reader.Started()) return reader.Take(into, size);
     DWORD got = 0;
     if (!ReadFile(Input, into, static_cast<DWORD>(size), &got, nullptr)) return 0;
     return static_cast<int>(got);
@@ -177,18 +260,19 @@ class WindowsConsole final : public BlockReadingDevice {
 
   static constexpr unsigned QueueSize = 64;   // codes of key events, repeats included
 
-  // A broken pipe counts as ready: the read that follows finds its end. A
-  // pipe that cannot be looked into (Wine's, on a Unix pipe) is waited on for
-  // the whole time and then taken as empty, so that the wait stays bounded.
-  static bool PipeHasBytesWithin(int timeoutMs) {
+  enum class Pipe { HasBytes, Empty, Unseen };
+
+  // Whether bytes come within timeoutMs. A broken pipe has them: the read
+  // that follows finds its end.
+  static Pipe LookIntoPipe(int timeoutMs) {
     for (DWORD begin = GetTickCount();;) {
       DWORD waiting = 0;
       if (PeekNamedPipe(Input, nullptr, 0, nullptr, &waiting, nullptr)) {
-        if (waiting > 0) return true;
-      } else if (GetLastError() == ERROR_BROKEN_PIPE) {
-        return true;
+        if (waiting > 0) return Pipe::HasBytes;
+      } else {
+        return GetLastError() == ERROR_BROKEN_PIPE ? Pipe::HasBytes : Pipe::Unseen;
       }
-      if (GetTickCount() - begin >= static_cast<DWORD>(timeoutMs)) return false;
+      if (GetTickCount() - begin >= static_cast<DWORD>(timeoutMs)) return Pipe::Empty;
       Sleep(5);
     }
   }
@@ -214,6 +298,7 @@ class WindowsConsole final : public BlockReadingDevice {
       for (int i = 0; i < count && tail - head < QueueSize; ++i) codes[tail++ % QueueSize] = pressCodes[i];
   }
 
+  PipeReader reader;
   std::uint8_t codes[QueueSize] = {};   // key codes not yet handed out
   unsigned head = 0;                    // the next to hand out; tail - head are waiting
   unsigned tail = 0;
