@@ -268,7 +268,9 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
 // not an error of the game's; with JavaScript off the page says only that it
 // needs it.
 TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
-  Open(DesktopWidth, DesktopHeight, PageUnderTest(), {"--js-flags=--jitless"});
+  BrowserOptions locked;
+  locked.webAssembly = false;
+  Open(DesktopWidth, DesktopHeight, PageUnderTest(), locked);
   EXPECT_TRUE(Eventually([&] { return browser->Status() == CannotStart; })) << browser->Status();
   EXPECT_EQ(browser->Title(), "Lukuruutu");
 }

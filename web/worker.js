@@ -129,12 +129,7 @@ Module.onExit = (status) => {
   LukuruutuPage.send();
   postMessage({ ended: status });
 };
-// The runtime ends the program by throwing ExitStatus through whatever is on
-// the stack, here a key wait's promise: that is the end, told to the page
-// above, and no error.
-const IsTheEnd = (thrown) => thrown instanceof ExitStatus;
-addEventListener("error", (event) => IsTheEnd(event.error) && event.preventDefault());
-addEventListener("unhandledrejection", (event) => IsTheEnd(event.reason) && event.preventDefault());
+
 Module.onAbort = () => {
   LukuruutuPage.send();
   postMessage({ ended: "abort" });

@@ -22,8 +22,20 @@ EM_JS(void, SendToPage, (const char* bytes, std::size_t count), {
 });
 EM_JS(int, PageColumns, (), { return LukuruutuPage.columns; });
 EM_JS(int, PageRows, (), { return LukuruutuPage.rows; });
-EM_ASYNC_JS(int, AwaitPageInput, (int timeoutMs, int ready, int resized, int timedOut), {
-  return await LukuruutuPage.awaitInput(timeoutMs, { ready, resized, timedOut });
+// The program's end comes as an ExitStatus that the runtime throws through
+// whatever is on the stack, here the game resumed after a wait: it is the
+// end, told to the page already, and caught here, for a browser would
+// report it as an uncaught error.
+EM_JS(int, AwaitPageInput, (int timeoutMs, int ready, int resized, int timedOut), {
+  return Asyncify.handleSleep((resume) => {
+    LukuruutuPage.awaitInput(timeoutMs, { ready, resized, timedOut }).then((answer) => {
+      try {
+        resume(answer);
+      } catch (thrown) {
+        if (!(thrown instanceof ExitStatus)) throw thrown;
+      }
+    });
+  });
 });
 EM_JS(int, TakePageInput, (unsigned char* into, std::size_t size), {
   const taken = LukuruutuPage.takeInput(size);

@@ -20,6 +20,11 @@ std::string PagePackages() {
   return page.substr(0, page.find_last_of('/') + 1) + "web/npm/node_modules";
 }
 
+std::string BrowserUnderTest() {
+  const char* browser = std::getenv("LUKURUUTU_BROWSER");
+  return browser != nullptr && *browser != '\0' ? browser : "chromium";
+}
+
 bool PageIsDebugBuild() {
   std::string page = PageUnderTest();
   std::ifstream cache(page.substr(0, page.find_last_of('/') + 1) + "CMakeCache.txt");
@@ -40,7 +45,7 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
     close(out[0]);
     close(out[1]);
     std::string packages = PagePackages();
-    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), options.flags.c_str(),
+    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), options.webAssembly ? "" : "no-webassembly",
            static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,6 +1,7 @@
-// A browser page for tests of the built web page: headless Chromium driven by
-// tests/support/web/driver.mjs (playwright-core), the page opened from disk, every other
-// request refused; keys typed and the terminal's rows read from the page.
+// A browser page for tests of the built web page: headless Chromium or
+// Firefox driven by tests/support/web/driver.mjs (puppeteer-core), the page
+// opened from disk, every other request refused; keys typed and the
+// terminal's rows read from the page.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,12 @@ bool PageIsDebugBuild();
 
 // How the browser is started and the page opened.
 struct BrowserOptions {
-  std::string flags;         // the browser's command-line flags, beyond the driver's own
+  bool webAssembly = true;   // off: a locked-down browser, without WebAssembly
   bool javaScript = true;    // off: the page is opened without waiting for its terminal
 };
+
+// The browser the tests run in: LUKURUUTU_BROWSER, "chromium" or "firefox".
+std::string BrowserUnderTest();
 
 class BrowserSession final : public ScreenSession {
  public:

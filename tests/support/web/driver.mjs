@@ -1,10 +1,11 @@
 // Drives the page in a real browser for the C++ browser tests: headless
-// Chromium through playwright-core, the page opened from disk with every
-// other request refused. One JSON request a line on standard input, one JSON
-// answer a line on standard output:
+// Chromium or Firefox (LUKURUUTU_BROWSER, "chromium" by default) through
+// puppeteer-core, Chromium over its own protocol and Firefox over WebDriver
+// BiDi, the page opened from disk with every other request refused. One JSON
+// request a line on standard input, one JSON answer a line on standard output:
 //   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
 //                                            ("script": false opens it with JavaScript off, and waits for no terminal)
-//   {"type": text} | {"press": key name}                        -> {}
+//   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
@@ -21,38 +22,55 @@
 //   {"lag": true}       -> {"lag": ms, "heap": bytes}: the most of each since watchLag
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
-// node driver.mjs NODE_MODULES [BROWSER-FLAGS]
+// node driver.mjs NODE_MODULES [no-webassembly]
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
 
 const require = createRequire(`${process.argv[2]}/`);
-const { chromium } = require("playwright-core");
+const puppeteer = require("puppeteer-core");
+const engine = process.env.LUKURUUTU_BROWSER || "chromium";
+const withoutWebAssembly = process.argv[3] === "no-webassembly";
 
-function FindChromium() {
-  if (process.env.LUKURUUTU_CHROMIUM) return process.env.LUKURUUTU_CHROMIUM;
-  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+// The browser named by LUKURUUTU_CHROMIUM or LUKURUUTU_FIREFOX, or the first
+// of these names on PATH.
+function Find(setting, names) {
+  if (process.env[setting]) return process.env[setting];
+  for (const name of names) {
     try {
       return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
     } catch {}
   }
-  throw new Error("no Chromium on PATH; LUKURUUTU_CHROMIUM may name one");
+  throw new Error(`no ${names[0]} on PATH; ${setting} may name one`);
 }
 
 // Chromium's own connections (updates, sync, field trials) would be refused
-// here anyway; these flags keep it from trying.
-const browser = await chromium.launch({
-  executablePath: FindChromium(),
-  args: [
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
-    "--enable-precise-memory-info",   // the heap as it is, not in steps, for the tests that watch it
-    ...(process.argv[3] ?? "").split(" ").filter(Boolean),
-  ],
-});
+// here anyway; its flags keep it from trying. Chromium's sandbox cannot run
+// as root, which CI is. Without WebAssembly is a locked-down browser: V8
+// without its compilers, or Firefox with WebAssembly turned off.
+const browser =
+  engine === "firefox"
+    ? await puppeteer.launch({
+        browser: "firefox",
+        executablePath: Find("LUKURUUTU_FIREFOX", ["firefox-esr", "firefox"]),
+        headless: true,
+        extraPrefsFirefox: withoutWebAssembly ? { "javascript.options.wasm": false } : {},
+      })
+    : await puppeteer.launch({
+        browser: "chrome",
+        executablePath: Find("LUKURUUTU_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"]),
+        headless: true,
+        args: [
+          "--disable-background-networking",
+          "--disable-component-update",
+          "--disable-sync",
+          "--no-first-run",
+          "--enable-precise-memory-info", // the heap as it is, not in steps, for the tests that watch it
+          ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
+          ...(withoutWebAssembly ? ["--js-flags=--jitless"] : []),
+        ],
+      });
 let page;
 const refused = [];
 let messages = [];
@@ -113,19 +131,33 @@ function WatchLag() {
   setTimeout(tick, 20);
 }
 
+// A key by name, with its modifiers held: "Control+c".
+async function Press(name) {
+  const parts = name.length > 1 && name.includes("+") ? name.split("+") : [name];
+  const key = parts.pop();
+  for (const modifier of parts) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
+}
+
 async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
-    page = await browser.newPage({ viewport: { width, height }, javaScriptEnabled: request.script !== false });
+    page = await browser.newPage();
+    await page.setViewport({ width, height });
+    if (request.script === false) await page.setJavaScriptEnabled(false);
     messages = [];
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
-    page.on("pageerror", (error) => messages.push(`uncaught: ${error.message}`));
-    page.on("worker", (worker) => worker.on("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)));
+    page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
+    page.on("workercreated", (worker) =>
+      worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
+    );
     const url = pathToFileURL(request.page).href;
-    await page.route("**/*", (route) => {
-      if (route.request().url() === url) return route.continue();
-      refused.push(route.request().url());
-      return route.abort();
+    await page.setRequestInterception(true);
+    page.on("request", (asked) => {
+      if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
+      refused.push(asked.url());
+      return asked.abort();
     });
     const before = Date.now();
     await page.goto(url);
@@ -134,13 +166,13 @@ async function Answer(request) {
     return { before, after: Date.now() };
   }
   if ("type" in request) return void (await page.keyboard.type(request.type));
-  if (request.press) return void (await page.keyboard.press(request.press));
+  if (request.press) return void (await Press(request.press));
   if ("paste" in request) return void (await page.evaluate(Paste, request.paste));
   if (request.read) return page.evaluate(ReadTerminal);
   if (request.watch) {
     await page.evaluate(StartWatch, request.text);
     await page.keyboard.type(request.watch);
-    await page.waitForFunction(() => window.watched.gone !== undefined, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.watched.gone !== undefined, { timeout: 60000 });
     return page.evaluate(() => ({ shown: watched.shown - watched.key, gone: watched.gone - watched.key }));
   }
   if (request.drag) {
@@ -152,17 +184,17 @@ async function Answer(request) {
   }
   if (request.wheel) {
     const [deltaY, count] = request.wheel;
-    const box = await page.locator(".xterm-screen").boundingBox();
+    const box = await (await page.$(".xterm-screen")).boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let turn = 0; turn < count; ++turn) await page.mouse.wheel(0, deltaY);
+    for (let turn = 0; turn < count; ++turn) await page.mouse.wheel({ deltaY });
     return {};
   }
   if (request.resize) {
     const [width, height] = request.resize;
-    return void (await page.setViewportSize({ width, height }));
+    return void (await page.setViewport({ width, height }));
   }
-  if (request.status) return { status: await page.textContent("#status") };
-  if (request.text) return { text: await page.innerText("body"), title: await page.title() };
+  if (request.status) return { status: await page.$eval("#status", (line) => line.textContent) };
+  if (request.text) return { text: await page.evaluate(() => document.body.innerText), title: await page.title() };
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
