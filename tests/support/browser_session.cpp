@@ -45,8 +45,9 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
     close(out[0]);
     close(out[1]);
     std::string packages = PagePackages();
-    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), options.webAssembly ? "" : "no-webassembly",
-           static_cast<char*>(nullptr));
+    const std::string limits =
+        std::string(options.webAssembly ? "" : "no-webassembly,") + (options.javaScript ? "" : "no-javascript");
+    execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), limits.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -54,8 +55,7 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   toDriver = in[1];
   fromDriver = out[0];
   std::string opened =
-      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) +
-          (options.javaScript ? "" : ",\"script\":false") + "}");
+      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
 }

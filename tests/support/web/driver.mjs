@@ -4,7 +4,6 @@
 // BiDi, the page opened from disk with every other request refused. One JSON
 // request a line on standard input, one JSON answer a line on standard output:
 //   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
-//                                            ("script": false opens it with JavaScript off, and waits for no terminal)
 //   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
@@ -22,7 +21,8 @@
 //   {"lag": true}       -> {"lag": ms, "heap": bytes}: the most of each since watchLag
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
-// node driver.mjs NODE_MODULES [no-webassembly]
+// node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
+// no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import { createInterface } from "node:readline";
@@ -31,7 +31,9 @@ import { pathToFileURL } from "node:url";
 const require = createRequire(`${process.argv[2]}/`);
 const puppeteer = require("puppeteer-core");
 const engine = process.env.LUKURUUTU_BROWSER || "chromium";
-const withoutWebAssembly = process.argv[3] === "no-webassembly";
+const limits = (process.argv[3] ?? "").split(",");
+const withoutWebAssembly = limits.includes("no-webassembly");
+const withoutJavaScript = limits.includes("no-javascript");
 
 // The browser named by LUKURUUTU_CHROMIUM or LUKURUUTU_FIREFOX, or the first
 // of these names on PATH.
@@ -55,7 +57,10 @@ const browser =
         browser: "firefox",
         executablePath: Find("LUKURUUTU_FIREFOX", ["firefox-esr", "firefox"]),
         headless: true,
-        extraPrefsFirefox: withoutWebAssembly ? { "javascript.options.wasm": false } : {},
+        extraPrefsFirefox: {
+          ...(withoutWebAssembly ? { "javascript.options.wasm": false } : {}),
+          ...(withoutJavaScript ? { "javascript.enabled": false } : {}),
+        },
       })
     : await puppeteer.launch({
         browser: "chrome",
@@ -109,12 +114,16 @@ function StartWatch(text) {
 }
 
 // A paste as the browser delivers one: a paste event on the terminal's
-// input, with the text on its clipboard.
+// input, with the text on its clipboard. Firefox drops a made-up event's
+// clipboard; there the text comes as typed in one piece, as an input
+// method's text does, which the terminal also passes on whole.
 function Paste(text) {
+  const input = document.querySelector(".xterm-helper-textarea");
   const clipboard = new DataTransfer();
   clipboard.setData("text/plain", text);
   const paste = new ClipboardEvent("paste", { clipboardData: clipboard, bubbles: true, cancelable: true });
-  document.querySelector(".xterm-helper-textarea").dispatchEvent(paste);
+  if (paste.clipboardData?.getData("text/plain") === text) return void input.dispatchEvent(paste);
+  input.dispatchEvent(new InputEvent("input", { data: text, inputType: "insertText", bubbles: true }));
 }
 
 // Every 20 ms of the page's clock, how late the timer came, and the heap.
@@ -145,7 +154,7 @@ async function Answer(request) {
     const [width, height] = request.open;
     page = await browser.newPage();
     await page.setViewport({ width, height });
-    if (request.script === false) await page.setJavaScriptEnabled(false);
+    if (withoutJavaScript && engine !== "firefox") await page.setJavaScriptEnabled(false);
     messages = [];
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
@@ -161,7 +170,7 @@ async function Answer(request) {
     });
     const before = Date.now();
     await page.goto(url);
-    if (request.script !== false)
+    if (!withoutJavaScript)
       await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
     return { before, after: Date.now() };
   }
