@@ -36,7 +36,8 @@ needs() {   # needs STEP
     unit | sanitizers | soak) tests ;;
     windows) tests; windows; need wine wine; need /usr/lib/wine/wine64 wine64 ;;
     web)
-      tests; web; need chromium chromium; need valgrind valgrind; need callgrind_annotate valgrind
+      tests; web; need chromium chromium; need firefox-esr firefox-esr; need valgrind valgrind
+      need callgrind_annotate valgrind
       need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core ;;
     fuzz) need clang++ clang ;;
     valgrind) tests; need valgrind valgrind ;;

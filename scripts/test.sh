@@ -19,7 +19,7 @@ describe() {
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
     soak) echo "random games for a minute" ;;
     windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
-    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium from disk; its instructions and speed" ;;
+    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium and Firefox from disk; its instructions and speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
     format) echo "clang-format on every source file" ;;
@@ -140,8 +140,10 @@ step_web() {
   # key-wait list must hold at every level.
   build_web build-web-debug Debug
   for page in build-web build-web-debug; do
-    echo "the page of $page:"
-    LUKURUUTU_PAGE="$PWD/$page/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
+    for browser in chromium firefox; do
+      echo "the page of $page in $browser:"
+      LUKURUUTU_BROWSER=$browser LUKURUUTU_PAGE="$PWD/$page/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
+    done
   done
   scripts/browser-instructions.sh build-web
   scripts/compare-first-move.sh build build-web
