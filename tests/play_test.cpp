@@ -20,8 +20,7 @@ class Play : public testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: no game is played in a terminal";
-    tmux = std::make_unique<TmuxSession>(
-        "sh -c 'exec " + Binary + "'; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+    tmux = std::make_unique<TmuxSession>(scratch.NotingStatus("sh -c 'exec " + Binary + "'"), 82, 30);
   }
 
   Scratch scratch;

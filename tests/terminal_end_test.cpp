@@ -474,8 +474,8 @@ TEST_F(InTmux, ReportBeginsOnALineOfItsOwn) {
             run.output.compare(run.output.size() - waiting.size(), waiting.size(), waiting) == 0;
     if (found) break;
   }
-  Start("env LD_PRELOAD=" LUKURUUTU_FAILING_ALLOCATOR " LUKURUUTU_FAIL_ALLOCATION_FROM=" + std::to_string(failFrom) +
-            " " + Binary + "; echo $? > " + scratch.File("status") + "; sleep 600",
+  Start(scratch.NotingStatus("env LD_PRELOAD=" LUKURUUTU_FAILING_ALLOCATOR " LUKURUUTU_FAIL_ALLOCATION_FROM=" +
+                             std::to_string(failFrom) + " " + Binary),
         82, 40);
   std::optional<Capture> dealt = tmux->WaitFor(ScoreLineShown);
   ASSERT_TRUE(dealt);

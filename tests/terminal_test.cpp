@@ -117,7 +117,7 @@ TEST_F(Terminal, ResizeDrawsTheScreenAgainAtTheNewWidth) {
 // window resized during the search.
 TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
   Scratch scratch;
-  Start(Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  Start(scratch.NotingStatus(Binary), 82, 30);
   std::optional<Capture> dealt = tmux->WaitFor(ScoreLineShown);
   ASSERT_TRUE(dealt);
   const int row = LegalRow(dealt->rows);
@@ -169,7 +169,7 @@ TEST_F(GameInTmux, ArrowWithItsBytesApartIsNoEscape) {
 // terminal its auto-wrap back.
 TEST_F(Terminal, EndOfPipedInputRestoresTheTerminal) {
   Scratch scratch;
-  Start("printf x | " + Binary + "; echo $? > " + scratch.File("status") + "; sleep 600", 82, 30);
+  Start(scratch.NotingStatus("printf x | " + Binary), 82, 30);
   EXPECT_EQ(scratch.AwaitNumber("status"), 2);
   EXPECT_TRUE(tmux->AutoWrap());
   EXPECT_EQ(tmux->Screen()[24], texts::Hint);

@@ -82,6 +82,11 @@ class Scratch {
   std::string Read(const std::string& name) const;   // empty when there is no such file
   // The number written in file name, once there is one; -1 when none comes in time.
   int AwaitNumber(const std::string& name) const;
+  // A pane's command line that runs command, notes its exit status in the
+  // file status, and keeps the pane open for its screen to be read.
+  std::string NotingStatus(const std::string& command) const {
+    return command + "; echo $? > " + File("status") + "; sleep 600";
+  }
 
  private:
   std::string path;
