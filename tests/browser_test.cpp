@@ -218,6 +218,42 @@ TEST_F(Browser, GameToItsResultThenEscape) {
   EXPECT_EQ(browser->Console(), std::vector<std::string>{}) << "the browser's console, from the load to the end";
 }
 
+// At the end the page says so over the last screen and offers a new game,
+// which has the keys: Enter starts it, a new run of the program dealt from
+// the clock as a reload would deal it.
+TEST_F(Browser, PlayAgainStartsANewGame) {
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  browser->SendKeys("Escape");
+  browser->SendText("123456789");
+  ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+  EXPECT_NE(browser->Text().find("Peli on päättynyt."), std::string::npos);
+  ASSERT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
+  const std::uint64_t pressed = WallClock();
+  browser->SendKeys("Enter");
+  std::optional<Capture> again = browser->WaitFor([&](const Capture& screen) {
+    Shown shown;
+    return ScoreLineShown(screen) && Parse(screen.rows, shown) && shown.computer == 0 && shown.player == 0 &&
+           shown.grid != first.grid;
+  });
+  const std::uint64_t after = WallClock();
+  ASSERT_TRUE(again) << "no new game";
+  CheckFirstScreen(*again);
+  Grid grid{};
+  ASSERT_TRUE(ReadGrid(again->rows, grid));
+  EXPECT_TRUE(DealtByATickIn(grid, pressed, after)) << "not dealt from the clock after Enter";
+  EXPECT_EQ(browser->Status(), "");
+  EXPECT_EQ(browser->Title(), "Lukuruutu");
+  EXPECT_EQ(browser->Text().find("Pelaa uudelleen"), std::string::npos) << "the end's panel is still shown";
+  // The new game plays: a refusal of the marker's own row, as ever.
+  Shown second;
+  ASSERT_TRUE(Parse(again->rows, second));
+  browser->SendText(std::to_string(second.row));
+  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+  }));
+}
+
 // A narrower page is a narrower window: the screen is drawn again, wrapped at
 // the new width; widened again, it is drawn whole.
 TEST_F(Browser, ResizeDrawsTheScreenAgain) {

@@ -46,49 +46,84 @@ fit.fit();
 
 // The game needs WebAssembly and a Web Worker; a browser that lacks either
 // (a locked-down one may) is told so at once.
-let game;
-try {
-  if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
-  const source = new Blob([document.getElementById("game").textContent], { type: "text/javascript" });
-  game = new Worker(URL.createObjectURL(source));
-} catch {
-  status.textContent = CannotStart;
-}
+const gameScript =
+  typeof WebAssembly === "object" && typeof Worker === "function"
+    ? URL.createObjectURL(new Blob([document.getElementById("game").textContent], { type: "text/javascript" }))
+    : null;
+
+const endPanel = document.getElementById("ended");
+const endText = document.getElementById("ended-text");
+const playAgain = document.getElementById("again");
+const encoder = new TextEncoder();
+let game = null;   // the running game's worker
 
 function End(how) {
   term.options.disableStdin = true;
   term.options.cursorStyle = "underline";
   status.textContent = Ended[how] ?? Ended.other;
   document.title = "Lukuruutu (päättynyt)";
+  // Where the player is looking, over the last screen: what happened, and
+  // the way to a new game, which takes the keys.
+  endText.textContent = status.textContent.slice(0, status.textContent.indexOf(".") + 1);
+  endPanel.hidden = false;
+  playAgain.focus();
 }
 
-if (game) {
-  const encoder = new TextEncoder();
+// A run of the program in a worker of its own: a new game, dealt from the
+// clock as a reload would deal it.
+function StartGame() {
+  let worker;
+  try {
+    worker = new Worker(gameScript);
+  } catch {
+    status.textContent = CannotStart;
+    return;
+  }
+  game = worker;
   let loading = true;   // the page's own line says so until the game draws
-  game.onmessage = ({ data }) => {
+  worker.onmessage = ({ data }) => {
     if (data.output) {
       if (loading) status.textContent = "";
       loading = false;
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
-      term.write(data.output, () => game.postMessage({ drawn: count }));
+      term.write(data.output, () => worker.postMessage({ drawn: count }));
     }
     if ("ended" in data) {
+      game = null;
+      worker.terminate();
       // The last output is drawn before the page says so.
       term.write("", () => End(data.ended));
-      game.terminate();
     }
   };
-  game.onerror = (event) => {
+  worker.onerror = (event) => {
     console.error(`lukuruutu: ${event.message}`);
+    game = null;
     End("abort");
   };
-  term.onData((keys) => game.postMessage({ keys: encoder.encode(keys) }));
-  term.onResize(({ cols, rows }) => game.postMessage({ size: [cols, rows] }));
-  game.postMessage({ size: [term.cols, term.rows] });
+  worker.postMessage({ size: [term.cols, term.rows] });
+}
+
+playAgain.addEventListener("click", () => {
+  endPanel.hidden = true;
+  status.textContent = "";
+  document.title = "Lukuruutu";
+  term.reset();
+  term.options.disableStdin = false;
+  term.options.cursorStyle = "block";
+  StartGame();
+  term.focus();
+});
+
+if (gameScript) {
+  term.onData((keys) => game?.postMessage({ keys: encoder.encode(keys) }));
+  term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   window.addEventListener("resize", () => {
     term.options.fontSize = FontSizeFor(place.clientWidth, place.clientHeight);
     fit.fit();
   });
+  StartGame();
   term.focus();
+} else {
+  status.textContent = CannotStart;
 }

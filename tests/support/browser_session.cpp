@@ -137,6 +137,8 @@ std::string BrowserSession::Text() { return JsonString(Ask("{\"text\":true}"), "
 
 std::string BrowserSession::Title() { return JsonString(Ask("{\"text\":true}"), "title"); }
 
+std::string BrowserSession::Focused() { return JsonString(Ask("{\"text\":true}"), "focused"); }
+
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }

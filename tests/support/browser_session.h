@@ -54,6 +54,7 @@ class BrowserSession final : public ScreenSession {
   std::string Status();                 // the page's own line, under the terminal
   std::string Text();                   // the page's whole text as it is shown
   std::string Title();
+  std::string Focused();                // the text of what has the keyboard's focus
   std::vector<std::string> Refused();   // the requests the page made, all refused
   std::vector<std::string> Console();
   // From WatchLag on, how late the page's timers have run at the most (ms:

@@ -12,7 +12,8 @@
 //   {"resize": [width, height]}                                 -> {}
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
-//   {"text": true}      -> {"text": the page's text as it is shown, and "title"}
+//   {"text": true}      -> {"text": the page's text as it is shown, "title", and "focused": the text of what
+//                          has the keyboard's focus}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
@@ -203,7 +204,12 @@ async function Answer(request) {
     return void (await page.setViewport({ width, height }));
   }
   if (request.status) return { status: await page.$eval("#status", (line) => line.textContent) };
-  if (request.text) return { text: await page.evaluate(() => document.body.innerText), title: await page.title() };
+  if (request.text)
+    return {
+      text: await page.evaluate(() => document.body.innerText),
+      title: await page.title(),
+      focused: await page.evaluate(() => document.activeElement?.textContent ?? ""),
+    };
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
