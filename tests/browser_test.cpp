@@ -218,6 +218,44 @@ TEST_F(Browser, GameToItsResultThenEscape) {
   EXPECT_EQ(browser->Console(), std::vector<std::string>{}) << "the browser's console, from the load to the end";
 }
 
+// A click on the page's footer, its line or its margin leaves the keys with
+// the game: the marker's own row typed then is refused, as ever.
+TEST_F(Browser, KeysReachTheGameAfterAClickElsewhere) {
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  const BrowserSession::Box footer = browser->BoxOf("footer");
+  browser->Click(40, footer.y + footer.height / 2);
+  browser->SendText(std::to_string(first.row));
+  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+  })) << "the key went nowhere";
+}
+
+// The licences, opened, take room from the game rather than cover it, and
+// Escape closes them, and only that: the keys are the game's again, and the
+// game has not taken the Escape for a quit.
+TEST_F(Browser, LicencesNeverCoverTheGameAndCloseWithEscape) {
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  const BrowserSession::Box summary = browser->BoxOf("summary");
+  browser->Click(summary.x + summary.width / 2, summary.y + summary.height / 2);
+  ASSERT_TRUE(Eventually([&] { return browser->BoxOf("details").open; })) << "the licences did not open";
+  ASSERT_TRUE(Eventually([&] {
+    const BrowserSession::Box licences = browser->BoxOf("#licences"), game = browser->BoxOf(".xterm-screen");
+    return licences.height > 0 && licences.y >= game.y + game.height;
+  })) << "the licences cover the game";
+  browser->SendKeys("Escape");
+  ASSERT_TRUE(Eventually([&] { return !browser->BoxOf("details").open; })) << "Escape did not close the licences";
+  browser->SendText(std::to_string(first.row));
+  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+  })) << "the keys did not come back to the game";
+  Shown shown = Settle(*browser, nullptr);
+  browser->SendText(std::to_string(LegalRow(browser->Screen())));
+  Shown next = Settle(*browser, &shown.grid);   // the computer replies: the Escape was not the game's
+  EXPECT_EQ(browser->Status(), "");
+}
+
 // At the end the page says so over the last screen and offers a new game,
 // which has the keys: Enter starts it, a new run of the program dealt from
 // the clock as a reload would deal it.

@@ -115,13 +115,38 @@ playAgain.addEventListener("click", () => {
   term.focus();
 });
 
+// The keys are the game's wherever the page is clicked: a click on its
+// margin or its footer would leave them with the page itself. The licences'
+// panel, when open, takes Escape to close, and gives the keys back.
+const licences = document.querySelector("details");
+function KeysToTheGame() {
+  if (endPanel.hidden) term.focus();
+}
+// Focus that goes to nothing focusable (relatedTarget null) comes straight back.
+term.textarea.addEventListener("blur", (event) => event.relatedTarget || KeysToTheGame());
+document.addEventListener("pointerup", (event) => {
+  if (!event.target.closest("button, summary, details[open] pre, a")) KeysToTheGame();
+});
+licences.addEventListener("toggle", () => licences.open || KeysToTheGame());
+document.addEventListener(
+  "keydown",
+  (event) => {
+    if (event.key !== "Escape" || !licences.open) return;
+    event.preventDefault();
+    event.stopPropagation();
+    licences.open = false;
+  },
+  true,
+);
+
 if (gameScript) {
   term.onData((keys) => game?.postMessage({ keys: encoder.encode(keys) }));
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
-  window.addEventListener("resize", () => {
+  // The window's size changes, or the room the open licences leave it.
+  new ResizeObserver(() => {
     term.options.fontSize = FontSizeFor(place.clientWidth, place.clientHeight);
     fit.fit();
-  });
+  }).observe(place);
   StartGame();
   term.focus();
 } else {

@@ -123,6 +123,17 @@ void BrowserSession::Drag(int x1, int y1, int x2, int y2) {
       std::to_string(y2) + "]}");
 }
 
+void BrowserSession::Click(int x, int y) {
+  Ask("{\"click\":[" + std::to_string(x) + "," + std::to_string(y) + "]}");
+}
+
+BrowserSession::Box BrowserSession::BoxOf(const std::string& selector) {
+  const std::string box = Ask("{\"box\":" + JsonQuote(selector) + "}");
+  return {static_cast<int>(JsonNumber(box, "x")), static_cast<int>(JsonNumber(box, "y")),
+          static_cast<int>(JsonNumber(box, "width")), static_cast<int>(JsonNumber(box, "height")),
+          JsonNumber(box, "open") != 0};
+}
+
 void BrowserSession::Wheel(int deltaY, int count) {
   Ask("{\"wheel\":[" + std::to_string(deltaY) + "," + std::to_string(count) + "]}");
 }

@@ -49,6 +49,14 @@ class BrowserSession final : public ScreenSession {
 
   // Presses the mouse at one point of the page and lets it go at another.
   void Drag(int x1, int y1, int x2, int y2);
+  void Click(int x, int y);
+  // Where the first element that selector selects stands in the page, in
+  // CSS pixels, and whether it is open (a panel that opens).
+  struct Box {
+    int x, y, width, height;
+    bool open;
+  };
+  Box BoxOf(const std::string& selector);
   void Resize(int width, int height);
   void Wheel(int deltaY, int count);   // the mouse wheel over the terminal, turned count times
   std::string Status();                 // the page's own line, under the terminal

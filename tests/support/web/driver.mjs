@@ -9,6 +9,9 @@
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
+//   {"click": [x, y]}   -> {}
+//   {"box": selector}   -> {"x", "y", "width", "height"} of the first element it selects, rounded, and "open"
+//                          (1 or 0) for a panel that opens
 //   {"resize": [width, height]}                                 -> {}
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
@@ -199,6 +202,13 @@ async function Answer(request) {
     for (let turn = 0; turn < count; ++turn) await page.mouse.wheel({ deltaY });
     return {};
   }
+  if (request.click) return void (await page.mouse.click(...request.click));
+  if (request.box)
+    return page.$eval(request.box, (element) => {
+      const box = element.getBoundingClientRect();
+      const [x, y, width, height] = [box.x, box.y, box.width, box.height].map(Math.round);
+      return { x, y, width, height, open: element.open ? 1 : 0 };
+    });
   if (request.resize) {
     const [width, height] = request.resize;
     return void (await page.setViewport({ width, height }));
