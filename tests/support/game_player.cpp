@@ -104,7 +104,11 @@ bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool ty
       return false;
     }
     if (typeAhead && move == 0) {
-      EXPECT_EQ(next.below[0], Hint);   // the key typed during the search
+      // The key typed during the search: its hint is drawn after the reply,
+      // which a screen may show a moment before it.
+      EXPECT_TRUE(screen.WaitFor([](const Capture& shown) {
+        return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == Hint;
+      })) << "no hint for the key typed during the search";
     }
     if (testing::Test::HasFailure()) return false;
     now = next;
