@@ -183,6 +183,24 @@ int RunPiped(const std::string& input, const Scratch& scratch) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// How many hints the game gave in what it wrote.
+std::size_t Hints(const std::string& output) {
+  std::size_t hints = 0;
+  for (std::size_t at = 0; (at = output.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
+  return hints;
+}
+
+// Runs the program with its keys typed down a pipe by shell commands, which
+// start once the first screen is out (a slow start must not join the first
+// key to the rest); its exit status, and what it wrote in output.
+int RunTypedOnceDealt(const std::string& typing, const Scratch& scratch) {
+  const std::string output = scratch.File("output");
+  int status = std::system(("(until grep -q 'Koneen pisteet' " + output + " 2>/dev/null; do sleep 0.05; done; " +
+                            typing + ") | timeout 20 " + Binary + " > " + output + " 2>&1")
+                               .c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
   Scratch scratch;
   EXPECT_EQ(RunPiped("", scratch), 2);
@@ -191,10 +209,7 @@ TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
   EXPECT_EQ(output.find("\x1b[?7"), std::string::npos);   // no terminal, no terminal modes
   // Keys run out in the middle of the game: hints for each, then the end.
   EXPECT_EQ(RunPiped("xyz", scratch), 2);
-  output = scratch.Read("output");
-  std::size_t hints = 0;
-  for (std::size_t at = 0; (at = output.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
-  EXPECT_EQ(hints, 3u);
+  EXPECT_EQ(Hints(scratch.Read("output")), 3u);
 }
 
 // Escape, and 1.5 s later what could have been the rest of a sequence: the
@@ -202,19 +217,8 @@ TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
 // are two hints, and the next legal move ends the game.
 TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
   Scratch scratch;
-  const std::string output = scratch.File("output");
-  // Escape only once the game waits for a key: a slow start must not join it to the rest.
-  int status = std::system(("(until grep -q 'Koneen pisteet' " + output +
-                            " 2>/dev/null; do sleep 0.05; done; printf '\\033'; sleep 1.5; printf '[A123456789') | "
-                            "timeout 20 " +
-                            Binary + " > " + output + " 2>&1")
-                               .c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string shown = scratch.Read("output");
-  std::size_t hints = 0;
-  for (std::size_t at = 0; (at = shown.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
-  EXPECT_EQ(hints, 2u);
+  EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 1.5; printf '[A123456789'", scratch), 0);
+  EXPECT_EQ(Hints(scratch.Read("output")), 2u);
 }
 
 // An arrow whose bytes come down the pipe 150 ms apart, as over a slow link,
@@ -222,18 +226,12 @@ TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
 // the game, and the computer replies to it.
 TEST(Pipes, SequenceWithItsBytesApartIsOneKey) {
   Scratch scratch;
-  const std::string output = scratch.File("output");
-  int status = std::system(("(until grep -q 'Koneen pisteet' " + output +
-                            " 2>/dev/null; do sleep 0.05; done; printf '\\033'; sleep 0.15; printf '['; sleep 0.15; "
-                            "printf 'A123456789'; sleep 1; printf '\\033123456789') | timeout 20 " +
-                            Binary + " > " + output + " 2>&1")
-                               .c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 0.15; printf '['; sleep 0.15; printf 'A123456789'; sleep 1; "
+                              "printf '\\033123456789'",
+                              scratch),
+            0);
   const std::string shown = scratch.Read("output");
-  std::size_t hints = 0;
-  for (std::size_t at = 0; (at = shown.find("1 - 9.", at)) != std::string::npos; ++at) ++hints;
-  EXPECT_EQ(hints, 2u);
+  EXPECT_EQ(Hints(shown), 2u);
   EXPECT_NE(shown.find(texts::Waiting), std::string::npos) << "the game ended at the first move: the arrow was Escape";
 }
 
