@@ -45,8 +45,8 @@ class Browser : public GameStateTest {
     if (PageUnderTest().empty()) GTEST_SKIP() << "LUKURUUTU_PAGE names no page: the browser's page is not tested";
   }
 
-  BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight,
-                       const std::string& page = PageUnderTest(), const BrowserOptions& options = {}) {
+  BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight, const std::string& page = PageUnderTest(),
+                       const BrowserOptions& options = {}) {
     browser = std::make_unique<BrowserSession>(page, width, height, options);
     return *browser;
   }
@@ -158,8 +158,9 @@ TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
       << "the move after the paste was never taken";
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   const std::string lag = browser->Lag();
-  std::printf("a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, its heap at most %lld MB\n",
-              static_cast<long long>(took.count()), JsonNumber(lag, "lag"), JsonNumber(lag, "heap") >> 20);
+  std::printf(
+      "a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, its heap at most %lld MB\n",
+      static_cast<long long>(took.count()), JsonNumber(lag, "lag"), JsonNumber(lag, "heap") >> 20);
   EXPECT_LE(JsonNumber(lag, "lag"), 100);
   EXPECT_LE(JsonNumber(lag, "heap"), 200ll << 20);
 }

@@ -123,9 +123,7 @@ void BrowserSession::Drag(int x1, int y1, int x2, int y2) {
       std::to_string(y2) + "]}");
 }
 
-void BrowserSession::Click(int x, int y) {
-  Ask("{\"click\":[" + std::to_string(x) + "," + std::to_string(y) + "]}");
-}
+void BrowserSession::Click(int x, int y) { Ask("{\"click\":[" + std::to_string(x) + "," + std::to_string(y) + "]}"); }
 
 BrowserSession::Box BrowserSession::BoxOf(const std::string& selector) {
   const std::string box = Ask("{\"box\":" + JsonQuote(selector) + "}");

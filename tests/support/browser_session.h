@@ -59,8 +59,8 @@ class BrowserSession final : public ScreenSession {
   Box BoxOf(const std::string& selector);
   void Resize(int width, int height);
   void Wheel(int deltaY, int count);   // the mouse wheel over the terminal, turned count times
-  std::string Status();                 // the page's own line, under the terminal
-  std::string Text();                   // the page's whole text as it is shown
+  std::string Status();                // the page's own line, under the terminal
+  std::string Text();                  // the page's whole text as it is shown
   std::string Title();
   std::string Focused();                // the text of what has the keyboard's focus
   std::vector<std::string> Refused();   // the requests the page made, all refused
