@@ -14,6 +14,7 @@
 
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/byte_stream_device.h"
 #include "console/console.h"
@@ -82,7 +83,8 @@ class PipeReader {
     Wait(-1);
     EnterCriticalSection(&lock);
     const std::size_t taken = size < count ? size : count;
-    for (std::size_t i = 0; i < count; ++i) (i < taken ? into[i] : buffer[i - taken]) = buffer[i];
+    std::memcpy(into, buffer, taken);
+    std::memmove(buffer, buffer + taken, count - taken);
     count -= taken;
     if (count == 0 && !ended) ResetEvent(arrived);
     LeaveCriticalSection(&lock);
@@ -109,7 +111,8 @@ class PipeReader {
       DWORD got = 0;
       const bool read = ReadFile(Input, chunk, static_cast<DWORD>(free), &got, nullptr) != 0 && got > 0;
       EnterCriticalSection(&lock);
-      for (DWORD i = 0; i < got; ++i) buffer[count++] = chunk[i];
+      std::memcpy(buffer + count, chunk, got);
+      count += got;
       ended = !read;
       LeaveCriticalSection(&lock);
       SetEvent(arrived);
