@@ -12,11 +12,14 @@ const FontSizes = { smallest: 10, largest: 20 };
 // A monospace cell is about this wide and high for each pixel of font size.
 const CellShape = { width: 0.6, height: 1.2 };
 
+// How the game ended, said over its last screen; the page's own line adds
+// how to play again.
 const Ended = {
-  0: "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.",
-  203: "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.",
-  other: "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.",
+  0: "Peli on päättynyt.",
+  203: "Peli pysähtyi, koska muisti loppui.",
+  other: "Peli pysähtyi virheeseen.",
 };
+const PlayAgainByReload = " Lataa sivu uudelleen, niin voit pelata taas.";
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 
 const status = document.getElementById("status");
@@ -60,11 +63,11 @@ let game = null;   // the running game's worker
 function End(how) {
   term.options.disableStdin = true;
   term.options.cursorStyle = "underline";
-  status.textContent = Ended[how] ?? Ended.other;
+  endText.textContent = Ended[how] ?? Ended.other;
+  status.textContent = endText.textContent + PlayAgainByReload;
   document.title = "Lukuruutu (päättynyt)";
   // Where the player is looking, over the last screen: what happened, and
   // the way to a new game, which takes the keys.
-  endText.textContent = status.textContent.slice(0, status.textContent.indexOf(".") + 1);
   endPanel.hidden = false;
   playAgain.focus();
 }
