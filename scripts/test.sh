@@ -128,9 +128,16 @@ step_windows() {
   wineserver -k 2>/dev/null || true
 }
 
-build_web() {   # build_web [FOLDER BUILD-TYPE]
+build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything fails
   emcmake cmake -S . -B "${1:-build-web}" -DCMAKE_BUILD_TYPE="${2:-Release}" -DLUKURUUTU_WERROR=ON >/dev/null
-  cmake --build "${1:-build-web}" -j "$jobs"
+  built=0
+  cmake --build "${1:-build-web}" -j "$jobs" >"${1:-build-web}/build.log" 2>&1 || built=$?
+  cat "${1:-build-web}/build.log"
+  [ "$built" -eq 0 ] || return "$built"
+  if grep -i 'warning' "${1:-build-web}/build.log" >/dev/null; then
+    echo "the web build in ${1:-build-web} warned" >&2
+    return 1
+  fi
 }
 
 step_web() {
