@@ -30,9 +30,27 @@ constexpr char Ended[] = "Peli on päättynyt. Lataa sivu uudelleen, niin voit p
 constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.";
 constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
 
-// A desktop window: the terminal in it has at least 82 x 27 cells.
+// A desktop window; a tall one leaves the terminal rows to spare under the
+// game's 27, for messages that stack up.
 constexpr int DesktopWidth = 1280;
 constexpr int DesktopHeight = 720;
+constexpr int TallHeight = 1400;
+
+// The phones the page is tried on: a common Android phone held upright, and
+// a wide one turned on its side.
+struct Viewport {
+  int width, height;
+};
+constexpr Viewport Phones[] = {{360, 780}, {844, 390}};
+
+// Whether box lies wholly inside a window of width x height.
+bool Inside(const BrowserSession::Box& box, int width, int height) {
+  return box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
+}
+
+bool Overlap(const BrowserSession::Box& a, const BrowserSession::Box& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 std::uint64_t WallClock() {
   using namespace std::chrono;
@@ -98,7 +116,7 @@ TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
 // a terminal) one hint each; an arrow and F5 (which the browser would take for a reload)
 // two each, as 0 and a second code.
 TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
-  Open(DesktopWidth, 1000);   // room for the hints below the scores
+  Open(DesktopWidth, TallHeight);   // room for the hints below the scores
   Shown first = Settle(*browser, nullptr);
   browser->SendText(std::to_string(first.row));
   EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
@@ -219,42 +237,153 @@ TEST_F(Browser, GameToItsResultThenEscape) {
   EXPECT_EQ(browser->Console(), std::vector<std::string>{}) << "the browser's console, from the load to the end";
 }
 
+// A whole game on a phone, held either way, by taps on the page's keys: the
+// same game to its result and on to the next deal, and the end.
+TEST_F(Browser, PhonePlaysAWholeGameByTaps) {
+  for (const Viewport& phone : Phones) {
+    SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
+    BrowserOptions options;
+    options.phone = true;
+    Open(phone.width, phone.height, PageUnderTest(), options);
+    const unsigned seed = PlaySeed();
+    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    PlayToTheResultThenQuit(*browser, random);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+  }
+}
+
+// The page's keys on a phone: each big enough for a thumb, inside the window
+// and clear of the game's text. A tap on the terminal itself types nothing
+// and asks for no soft keyboard, which could not type the game's keys any
+// better; the next tap on a key is the game's as ever.
+TEST_F(Browser, PhoneKeysAreForAThumb) {
+  for (const Viewport& phone : Phones) {
+    SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
+    BrowserOptions options;
+    options.phone = true;
+    Open(phone.width, phone.height, PageUnderTest(), options);
+    Shown first = Settle(*browser, nullptr);
+    const BrowserSession::Box screen = browser->BoxOf(".xterm-screen");
+    for (int key = 1; key <= 10; ++key) {
+      const BrowserSession::Box box = browser->BoxOf("#keys button:nth-child(" + std::to_string(key) + ")");
+      EXPECT_GE(box.width, 44) << "key " << key;
+      EXPECT_GE(box.height, 44) << "key " << key;
+      EXPECT_TRUE(Inside(box, phone.width, phone.height)) << "key " << key;
+      EXPECT_FALSE(Overlap(box, screen)) << "key " << key;
+    }
+    EXPECT_EQ(browser->InputMode(), "none");
+    browser->Tap(screen.x + screen.width / 2, screen.y + screen.height / 2);
+    browser->TapKey(std::to_string(first.row));
+    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
+      return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
+    })) << "the tap on the key did not reach the game";
+    EXPECT_EQ(RowsShowing(texts::Hint), 0) << "the tap on the terminal typed a key";
+  }
+}
+
+// A screen reader is given the game: the rows, the score line and every
+// message in the accessibility tree, each message announced as the game
+// writes it, and nothing on the page named in English.
+TEST_F(Browser, ScreenReaderGetsTheRowsAndTheMessages) {
+  Open(DesktopWidth, TallHeight);
+  Shown first = Settle(*browser, nullptr);
+  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
+    return std::find(rows.begin(), rows.end(), text) != rows.end();
+  };
+  ASSERT_TRUE(Eventually([&] {
+    return holds(browser->ReadAccessibility().rows, "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  })) << "no score line for a screen reader";
+  const std::vector<std::string> screen = browser->Screen();
+  const BrowserSession::Accessible read = browser->ReadAccessibility();
+  for (int row = 1; row <= BoardSize; ++row) EXPECT_TRUE(holds(read.rows, screen[RowLine(row) - 1])) << row;
+  EXPECT_EQ(read.names, (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet"}));
+
+  browser->SendText("x");
+  EXPECT_TRUE(Eventually([&] { return browser->ReadAccessibility().live.find(texts::Hint) != std::string::npos; }))
+      << "the hint was not announced: " << browser->ReadAccessibility().live;
+  EXPECT_TRUE(Eventually([&] { return holds(browser->ReadAccessibility().rows, texts::Hint); }));
+  browser->SendText(std::to_string(LegalRow(browser->Screen())));
+  EXPECT_TRUE(Eventually([&] { return browser->ReadAccessibility().live.find(texts::Waiting) != std::string::npos; }))
+      << "the waiting message was not announced: " << browser->ReadAccessibility().live;
+  Settle(*browser, &first.grid);
+}
+
 // A click on the page's footer, its line or its margin leaves the keys with
 // the game: the marker's own row typed then is refused, as ever.
 TEST_F(Browser, KeysReachTheGameAfterAClickElsewhere) {
   Open();
   Shown first = Settle(*browser, nullptr);
-  const BrowserSession::Box footer = browser->BoxOf("footer");
-  browser->Click(40, footer.y + footer.height / 2);
-  browser->SendText(std::to_string(first.row));
-  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
-  })) << "the key went nowhere";
+  const BrowserSession::Box footer = browser->BoxOf("footer"), screen = browser->BoxOf(".xterm-screen"),
+                            keys = browser->BoxOf("#keys");
+  const struct {
+    const char* where;
+    int x, y;
+  } places[] = {{"the footer", 40, footer.y + footer.height / 2},
+                {"the margin", (screen.x + screen.width + keys.x) / 2, keys.y - 20}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.where);
+    browser->Click(place.x, place.y);
+    browser->SendText(std::to_string(first.row));
+    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
+      return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
+    })) << "the key went nowhere";
+    first = Settle(*browser, nullptr);
+  }
 }
 
-// The licences, opened, take room from the game rather than cover it, and
-// Escape closes them, and only that: the keys are the game's again, and the
-// game has not taken the Escape for a quit.
-TEST_F(Browser, LicencesNeverCoverTheGameAndCloseWithEscape) {
+// The page's keys work by mouse too: a click on one is that key, and the
+// keyboard's keys are the game's after it.
+TEST_F(Browser, KeysOnThePageWorkByMouse) {
   Open();
   Shown first = Settle(*browser, nullptr);
-  const BrowserSession::Box summary = browser->BoxOf("summary");
-  browser->Click(summary.x + summary.width / 2, summary.y + summary.height / 2);
-  ASSERT_TRUE(Eventually([&] { return browser->BoxOf("details").open; })) << "the licences did not open";
-  ASSERT_TRUE(Eventually([&] {
-    const BrowserSession::Box licences = browser->BoxOf("#licences"), game = browser->BoxOf(".xterm-screen");
-    return licences.height > 0 && licences.y >= game.y + game.height;
-  })) << "the licences cover the game";
-  browser->SendKeys("Escape");
-  ASSERT_TRUE(Eventually([&] { return !browser->BoxOf("details").open; })) << "Escape did not close the licences";
-  browser->SendText(std::to_string(first.row));
-  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
-  })) << "the keys did not come back to the game";
-  Shown shown = Settle(*browser, nullptr);
+  const BrowserSession::Box key = browser->BoxOf("#keys button:nth-child(" + std::to_string(first.row) + ")");
+  browser->Click(key.x + key.width / 2, key.y + key.height / 2);
+  EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
+    return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
+  })) << "the click on the key did not reach the game";
+  browser->SendText("x");
+  EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the typed key went nowhere";
+}
+
+// The help and the licences, opened, take room from the game rather than
+// cover it, one at a time; the keys stay the game's while one is open, and
+// Escape closes it, and only that: the game has not taken the Escape for a
+// quit.
+TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
+  const struct {
+    const char* panel;
+    const char* says;   // a line of what it shows
+  } panels[] = {{"#help", "Ota numero joltain riviltä, siltä sarakkeelta millä #### laatta on."},
+                {"#licences-panel", "lukuruutu"}};
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  for (const auto& panel : panels) {
+    SCOPED_TRACE(panel.panel);
+    const BrowserSession::Box summary = browser->BoxOf(std::string(panel.panel) + " summary");
+    browser->Click(summary.x + summary.width / 2, summary.y + summary.height / 2);
+    ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel.panel).open; })) << "the panel did not open";
+    EXPECT_NE(browser->Text().find(panel.says), std::string::npos);
+    ASSERT_TRUE(Eventually([&] {
+      const BrowserSession::Box shown = browser->BoxOf(std::string(panel.panel) + " > :last-child"),
+                                game = browser->BoxOf(".xterm-screen");
+      return shown.height > 0 && shown.y >= game.y + game.height;
+    })) << "the panel covers the game";
+    browser->SendText(std::to_string(first.row));
+    EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+      return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+    })) << "the key went nowhere while the panel was open";
+    browser->SendKeys("Escape");
+    ASSERT_TRUE(Eventually([&] { return !browser->BoxOf(panel.panel).open; })) << "Escape did not close the panel";
+    first = Settle(*browser, nullptr);
+  }
+  EXPECT_FALSE(browser->BoxOf("#help").open && browser->BoxOf("#licences-panel").open);
   browser->SendText(std::to_string(LegalRow(browser->Screen())));
-  Shown next = Settle(*browser, &shown.grid);   // the computer replies: the Escape was not the game's
+  Settle(*browser, &first.grid);   // the computer replies: no Escape was the game's
   EXPECT_EQ(browser->Status(), "");
+  EXPECT_EQ(browser->Icon().rfind("data:image/svg+xml,", 0), 0u) << browser->Icon();
 }
 
 // At the end the page says so over the last screen and offers a new game,
@@ -293,49 +422,80 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
   }));
 }
 
-// A narrower page is a narrower window: the screen is drawn again, wrapped at
-// the new width; widened again, it is drawn whole.
-TEST_F(Browser, ResizeDrawsTheScreenAgain) {
+// A window made smaller draws the same screen in a smaller font, never
+// wrapped, and the game sees its new size; made larger again, the screen
+// grows with it.
+TEST_F(Browser, ResizeDrawsTheScreenAtItsNewSize) {
   Open();
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-  const std::string line2 = texts::Instruction2;
-  browser->Resize(420, DesktopHeight);
-  std::optional<Capture> narrow = browser->WaitFor([&](const Capture& screen) {
-    return screen.rows.size() > 3 && screen.rows[0] == texts::Instruction1 && screen.rows[1].size() < line2.size() &&
-           line2.rfind(screen.rows[1], 0) == 0 && screen.rows[2] == line2.substr(screen.rows[1].size()) &&
-           ScoreLineShown(screen);
-  });
-  ASSERT_TRUE(narrow) << "the screen was not drawn again for the narrow page";
+  const int wide = browser->BoxOf(".xterm-screen").width;
+  browser->Resize(360, DesktopHeight);
+  ASSERT_TRUE(Eventually([&] { return browser->BoxOf(".xterm-screen").width <= 360; }))
+      << "the screen was not drawn smaller for the narrow window";
+  std::optional<Capture> narrow = browser->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(narrow);
+  CheckFirstScreen(*narrow);   // line 2 whole on its row: 82 columns still
+  EXPECT_TRUE(Inside(browser->BoxOf(".xterm-screen"), 360, DesktopHeight));
   browser->Resize(DesktopWidth, DesktopHeight);
-  std::optional<Capture> wide = browser->WaitFor([&](const Capture& screen) {
-    return screen.rows.size() > 3 && screen.rows[1] == line2 && screen.rows[2] == texts::Instruction3;
-  });
-  ASSERT_TRUE(wide) << "the screen was not drawn again for the wide page";
-  EXPECT_EQ(wide->rows[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
-  EXPECT_EQ(wide->cursorRow, 25);
-  EXPECT_EQ(wide->cursorColumn, 1);
+  ASSERT_TRUE(Eventually([&] { return browser->BoxOf(".xterm-screen").width == wide; }))
+      << "the screen did not grow back: " << browser->BoxOf(".xterm-screen").width << " against " << wide;
+  std::optional<Capture> again = browser->WaitFor(ScoreLineShown);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->rows[ScoreLine - 1], "Koneen pisteet: 0 Pelaajan pisteet: 0");
+  EXPECT_EQ(again->cursorRow, 25);
+  EXPECT_EQ(again->cursorColumn, 1);
+}
+
+// Every window from a small phone's to a large monitor's, either way up,
+// shows the whole screen of 82 x 27 cells, every line as in a terminal of
+// 82 columns, inside the window with nothing to scroll; the font is as large
+// as fits, so that a big screen is filled in one direction.
+TEST_F(Browser, ScreenFitsEveryWindow) {
+  const struct {
+    int width, height;
+    bool phone;
+  } windows[] = {{320, 568, true},   {360, 780, true},    {390, 844, true},    {844, 390, true},    {1280, 720, false},
+                 {1366, 768, false}, {1920, 1080, false}, {2560, 1440, false}, {1080, 1920, false}, {800, 1280, true}};
+  for (const auto& window : windows) {
+    SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height));
+    BrowserOptions options;
+    options.phone = window.phone;
+    Open(window.width, window.height, PageUnderTest(), options);
+    std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
+    ASSERT_TRUE(shown);
+    CheckFirstScreen(*shown);
+    EXPECT_GE(shown->rows.size(), 27u);
+    const BrowserSession::Box screen = browser->BoxOf(".xterm-screen"), keys = browser->BoxOf("#keys"),
+                              footer = browser->BoxOf("footer");
+    EXPECT_TRUE(Inside(screen, window.width, window.height));
+    EXPECT_TRUE(Inside(keys, window.width, window.height));
+    EXPECT_TRUE(Inside(footer, window.width, window.height)) << "the page scrolls";
+    EXPECT_FALSE(Overlap(screen, keys)) << "the keys cover the game's text";
+    const double filled =
+        std::max(static_cast<double>(screen.width) / window.width, static_cast<double>(screen.height) / window.height);
+    EXPECT_GE(filled, 0.8) << "the screen fills " << screen.width << " x " << screen.height;
+  }
 }
 
 // A page far taller in rows than it is wide in columns keeps as many lines
 // as it has rows: drawn again at a new size, it shows every line it showed.
 TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
-  Open(360, 2000);   // some 60 columns and over 150 rows
+  Open(360, 2000);   // 82 columns and some 200 rows
   auto scores = [](const Capture& screen) {
     return std::find(screen.rows.begin(), screen.rows.end(), "Koneen pisteet: 0 Pelaajan pisteet: 0") !=
            screen.rows.end();
   };
   ASSERT_TRUE(browser->WaitFor(scores));
-  constexpr int Hints = 80;   // with the wrapped first screen, more lines than columns
+  constexpr int Hints = 120;   // with the first screen, more lines than columns
   browser->Paste(std::string(Hints, 'x'));
   ASSERT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == Hints; }));
-  const std::size_t narrow = browser->Screen()[0].size();   // line 1 wrapped at the width
-  browser->Resize(400, 2000);
-  const std::string line1 = texts::Instruction1;
+  const std::size_t rows = browser->Screen().size();
+  browser->Resize(400, 2000);   // a larger font: fewer rows, still more than the lines
   std::optional<Capture> redrawn = browser->WaitFor([&](const Capture& screen) {
-    return screen.rows.size() > 1 && screen.rows[0].size() > narrow && line1.rfind(screen.rows[0], 0) == 0 &&
-           scores(screen) && RowsShowing(texts::Hint) == Hints;
+    return screen.rows.size() < rows && screen.rows[0] == texts::Instruction1 && scores(screen) &&
+           RowsShowing(texts::Hint) == Hints;
   });
-  ASSERT_TRUE(redrawn) << "the first lines were not drawn again: " << browser->Screen()[0];
+  ASSERT_TRUE(redrawn) << "the lines were not all drawn again: " << browser->Screen().size() << " rows";
 }
 
 // A browser that cannot run WebAssembly (a locked-down one, here V8 without
@@ -363,7 +523,7 @@ TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
 // the terminal under the waiting message, and the page says why it stopped.
 TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   std::string page = PageUnderTest();
-  Open(DesktopWidth, 1000, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
+  Open(DesktopWidth, TallHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
   Shown first = Settle(*browser, nullptr);
   for (int row = 1; row <= BoardSize; ++row)
     if (IsNumber(first.grid(row, first.column))) {
@@ -381,6 +541,9 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
     if (screen[row].empty()) break;
   }
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
+  // Said where the player looks, as any end is, with the way to a new game.
+  EXPECT_NE(browser->Text().find("Peli pysähtyi, koska muisti loppui."), std::string::npos);
+  EXPECT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
 }
 
 // The page's heap itself used up (a fixed 16 MiB): the warm-up's search, the

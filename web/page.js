@@ -4,13 +4,12 @@
 // terminal's size; while the game computes, the page goes on drawing.
 "use strict";
 
-// The game's screen needs 82 columns and 27 rows; the font is as large as
-// lets them fit, within reason.
-const NeededColumns = 82;
-const NeededRows = 27;
-const FontSizes = { smallest: 10, largest: 20 };
-// A monospace cell is about this wide and high for each pixel of font size.
-const CellShape = { width: 0.6, height: 1.2 };
+// The game's screen: 82 columns and 27 rows. The terminal always has the 82
+// columns (a narrow window gets a smaller font, never wrapped lines) and as
+// many rows as its room holds, 27 at the least; the font is the largest that
+// lets the screen fit.
+const Screen = { columns: 82, rows: 27 };
+const FontSizes = { smallest: 4, largest: 200, step: 0.25 };   // CSS pixels
 
 // How the game ended, said over its last screen; the page's own line adds
 // how to play again.
@@ -24,19 +23,21 @@ const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 
 const status = document.getElementById("status");
 const place = document.getElementById("terminal");
+const keys = [...document.querySelectorAll("#keys button")];
 
-function FontSizeFor(width, height) {
-  const size = Math.floor(
-    Math.min(width / (NeededColumns * CellShape.width), height / (NeededRows * CellShape.height)),
-  );
-  return Math.max(FontSizes.smallest, Math.min(FontSizes.largest, size));
-}
+// The terminal's own words for a screen reader, in the page's language.
+Terminal.strings.promptLabel = "Pelin näppäimet";
+Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtymällä niille.";
 
+// In screen-reader mode the terminal keeps its rows, and announces what the
+// game writes, in the page's accessibility tree.
 const term = new Terminal({
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-  fontSize: FontSizeFor(place.clientWidth, place.clientHeight),
+  cols: Screen.columns,
+  rows: Screen.rows,
   scrollback: 0,
   cursorBlink: false,
+  screenReaderMode: true,
   theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
 });
 // With no scrollback the terminal would turn the wheel into arrow keys, each
@@ -45,7 +46,58 @@ term.attachCustomWheelEventHandler(() => false);
 const fit = new FitAddon.FitAddon();
 term.loadAddon(fit);
 term.open(place);
-fit.fit();
+// A phone's soft keyboard has nothing the keys on the page lack, and would
+// cover them: a tap on the terminal never opens it. A real keyboard types
+// into the terminal as ever.
+term.textarea.setAttribute("inputmode", "none");
+
+// Whether the screen fits the terminal's room at this font size: the fit
+// addon measures the cells the browser really draws.
+function Fits(size) {
+  term.options.fontSize = size;
+  const room = fit.proposeDimensions();
+  return room !== undefined && room.cols >= Screen.columns && room.rows >= Screen.rows;
+}
+
+// Searched in steps of a quarter pixel: a narrow phone gains some columns'
+// width on the whole pixels below.
+function LargestFont() {
+  let low = FontSizes.smallest / FontSizes.step;
+  let high = FontSizes.largest / FontSizes.step;
+  while (low < high) {
+    const steps = Math.ceil((low + high) / 2);
+    if (Fits(steps * FontSizes.step)) low = steps;
+    else high = steps - 1;
+  }
+  return low * FontSizes.step;
+}
+
+// The keys beneath the screen or beside it, whichever gives the larger font;
+// then the terminal as many rows high as its room holds.
+function Layout() {
+  let best = null;
+  for (const side of ["beneath", "beside"]) {
+    document.body.dataset.keys = side;
+    const size = LargestFont();
+    if (best === null || size > best.size) best = { side, size };
+  }
+  document.body.dataset.keys = best.side;
+  term.options.fontSize = best.size;
+  const rows = Math.max(Screen.rows, fit.proposeDimensions()?.rows ?? 0);
+  if (term.cols !== Screen.columns || term.rows !== rows) term.resize(Screen.columns, rows);
+}
+
+// Once a frame at the most, after the window or the footer has changed size.
+let layoutAsked = false;
+function LayoutSoon() {
+  if (layoutAsked) return;
+  layoutAsked = true;
+  requestAnimationFrame(() => {
+    layoutAsked = false;
+    Layout();
+  });
+}
+Layout();
 
 // The game needs WebAssembly and a Web Worker; a browser that lacks either
 // (a locked-down one may) is told so at once.
@@ -62,6 +114,7 @@ let game = null;   // the running game's worker
 
 function End(how) {
   term.options.disableStdin = true;
+  for (const key of keys) key.disabled = true;
   term.options.cursorStyle = "underline";
   endText.textContent = Ended[how] ?? Ended.other;
   status.textContent = endText.textContent + PlayAgainByReload;
@@ -114,44 +167,60 @@ playAgain.addEventListener("click", () => {
   term.reset();
   term.options.disableStdin = false;
   term.options.cursorStyle = "block";
+  for (const key of keys) key.disabled = false;
   StartGame();
   term.focus();
 });
 
+// A key on the page sends what the keyboard's key sends, through the
+// terminal, as if typed there. Pressing one leaves the focus where it was.
+const KeyBytes = { Esc: "\x1b" };
+for (const key of keys) {
+  key.addEventListener("mousedown", (event) => event.preventDefault());
+  key.addEventListener("click", () => term.input(KeyBytes[key.textContent] ?? key.textContent));
+}
+
 // The keys are the game's wherever the page is clicked: a click on its
-// margin or its footer would leave them with the page itself. The licences'
-// panel, when open, takes Escape to close, and gives the keys back.
-const licences = document.querySelector("details");
+// margin or its footer would leave them with the page itself. A panel
+// (the help, the licences) gives them back as it opens and as it closes,
+// and Escape closes it.
+const panels = [...document.querySelectorAll("footer details")];
 function KeysToTheGame() {
   if (endPanel.hidden) term.focus();
 }
 // Focus that goes to nothing focusable (relatedTarget null) comes straight back.
 term.textarea.addEventListener("blur", (event) => event.relatedTarget || KeysToTheGame());
 document.addEventListener("pointerup", (event) => {
-  if (!event.target.closest("button, summary, details[open] pre, a")) KeysToTheGame();
+  if (!event.target.closest("button, summary, details[open] .panel, details[open] pre, a")) KeysToTheGame();
 });
-licences.addEventListener("toggle", () => licences.open || KeysToTheGame());
+for (const panel of panels) {
+  panel.addEventListener("toggle", () => {
+    // One panel open at a time, where the browser does not see to it itself.
+    if (panel.open) for (const other of panels) if (other !== panel) other.open = false;
+    KeysToTheGame();
+  });
+}
 document.addEventListener(
   "keydown",
   (event) => {
-    if (event.key !== "Escape" || !licences.open) return;
+    const open = panels.find((panel) => panel.open);
+    if (event.key !== "Escape" || !open) return;
     event.preventDefault();
     event.stopPropagation();
-    licences.open = false;
+    open.open = false;
   },
   true,
 );
 
 if (gameScript) {
-  term.onData((keys) => game?.postMessage({ keys: encoder.encode(keys) }));
+  term.onData((bytes) => game?.postMessage({ keys: encoder.encode(bytes) }));
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
-  // The window's size changes, or the room the open licences leave it.
-  new ResizeObserver(() => {
-    term.options.fontSize = FontSizeFor(place.clientWidth, place.clientHeight);
-    fit.fit();
-  }).observe(place);
+  // The window's size changes, or the room that the footer leaves.
+  addEventListener("resize", LayoutSoon);
+  new ResizeObserver(LayoutSoon).observe(document.querySelector("footer"));
   StartGame();
   term.focus();
 } else {
   status.textContent = CannotStart;
+  for (const key of keys) key.disabled = true;
 }

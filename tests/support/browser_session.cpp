@@ -1,6 +1,7 @@
 // The browser driver: node running tests/support/web/driver.mjs, spoken to through two pipes.
 #include "browser_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +34,11 @@ bool PageIsDebugBuild() {
   return false;
 }
 
-BrowserSession::BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options) {
+BrowserSession::BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options)
+    : phone(options.phone) {
   int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+  // Close-on-exec: a driver started later must not hold this one's input open.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
   driver = fork();
   if (driver == 0) {
     dup2(in[0], STDIN_FILENO);
@@ -54,8 +57,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   close(out[1]);
   toDriver = in[1];
   fromDriver = out[0];
-  std::string opened =
-      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "],\"page\":" + JsonQuote(page) + "}");
+  std::string opened = Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) +
+                           "],\"page\":" + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
 }
@@ -97,11 +100,28 @@ void BrowserSession::SendKeys(const std::string& names) {
       {"Up", "ArrowUp"},       {"Down", "ArrowDown"}, {"Left", "ArrowLeft"},
       {"Right", "ArrowRight"}, {"C-c", "Control+c"},  {"C-\\", "Control+\\"},
       {"DC", "Delete"},        {"PPage", "PageUp"},   {"NPage", "PageDown"}};
+  if (phone && names == "Escape") return TapKey("Esc");
   auto known = Browser.find(names);
   Ask("{\"press\":" + JsonQuote(known != Browser.end() ? known->second : names) + "}");
 }
 
-void BrowserSession::SendText(const std::string& text) { Ask("{\"type\":" + JsonQuote(text) + "}"); }
+void BrowserSession::SendText(const std::string& text) {
+  if (!phone) {
+    Ask("{\"type\":" + JsonQuote(text) + "}");
+    return;
+  }
+  std::string typed;   // what comes before the next key that is tapped
+  for (char character : text) {
+    if (character < '1' || character > '9') {
+      typed += character;
+      continue;
+    }
+    if (!typed.empty()) Ask("{\"type\":" + JsonQuote(typed) + "}");
+    typed.clear();
+    TapKey(std::string(1, character));
+  }
+  if (!typed.empty()) Ask("{\"type\":" + JsonQuote(typed) + "}");
+}
 
 void BrowserSession::Paste(const std::string& text) { Ask("{\"paste\":" + JsonQuote(text) + "}"); }
 
@@ -122,6 +142,10 @@ void BrowserSession::Drag(int x1, int y1, int x2, int y2) {
   Ask("{\"drag\":[" + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
       std::to_string(y2) + "]}");
 }
+
+void BrowserSession::Tap(int x, int y) { Ask("{\"tap\":[" + std::to_string(x) + "," + std::to_string(y) + "]}"); }
+
+void BrowserSession::TapKey(const std::string& name) { Ask("{\"tapKey\":" + JsonQuote(name) + "}"); }
 
 void BrowserSession::Click(int x, int y) { Ask("{\"click\":[" + std::to_string(x) + "," + std::to_string(y) + "]}"); }
 
@@ -148,7 +172,16 @@ std::string BrowserSession::Title() { return JsonString(Ask("{\"text\":true}"), 
 
 std::string BrowserSession::Focused() { return JsonString(Ask("{\"text\":true}"), "focused"); }
 
+std::string BrowserSession::InputMode() { return JsonString(Ask("{\"text\":true}"), "inputMode"); }
+
+std::string BrowserSession::Icon() { return JsonString(Ask("{\"text\":true}"), "icon"); }
+
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
+
+BrowserSession::Accessible BrowserSession::ReadAccessibility() {
+  const std::string answer = Ask("{\"accessibility\":true}");
+  return {JsonStrings(answer, "rows"), JsonString(answer, "live"), JsonStrings(answer, "names")};
+}
 
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }
 

@@ -21,6 +21,10 @@ bool PageIsDebugBuild();
 struct BrowserOptions {
   bool webAssembly = true;   // off: a locked-down browser, without WebAssembly
   bool javaScript = true;    // off: the page is opened without waiting for its terminal
+  // A phone: touch, a mobile browser's viewport, three device pixels to a CSS
+  // pixel. The keys 1-9 and Escape are tapped on the page's own keys; any
+  // other is typed, as on a keyboard joined to the phone.
+  bool phone = false;
 };
 
 // The browser the tests run in: LUKURUUTU_BROWSER, "chromium" or "firefox".
@@ -50,6 +54,8 @@ class BrowserSession final : public ScreenSession {
   // Presses the mouse at one point of the page and lets it go at another.
   void Drag(int x1, int y1, int x2, int y2);
   void Click(int x, int y);
+  void Tap(int x, int y);                 // a finger, on a phone
+  void TapKey(const std::string& name);   // the page's own key: "1" ... "9", "Esc"
   // Where the first element that selector selects stands in the page, in
   // CSS pixels, and whether it is open (a panel that opens).
   struct Box {
@@ -63,7 +69,17 @@ class BrowserSession final : public ScreenSession {
   std::string Text();                  // the page's whole text as it is shown
   std::string Title();
   std::string Focused();                // the text of what has the keyboard's focus
+  std::string InputMode();              // the terminal's input's: "none" asks for no soft keyboard
+  std::string Icon();                   // the favicon's URL
   std::vector<std::string> Refused();   // the requests the page made, all refused
+  // What a screen reader is given: the terminal's rows as the accessibility
+  // tree holds them, what its live region announces, the page's aria-labels.
+  struct Accessible {
+    std::vector<std::string> rows;
+    std::string live;
+    std::vector<std::string> names;
+  };
+  Accessible ReadAccessibility();
   std::vector<std::string> Console();
   // From WatchLag on, how late the page's timers have run at the most (ms:
   // its main thread held up), and the most its JavaScript heap has held
@@ -78,6 +94,7 @@ class BrowserSession final : public ScreenSession {
   int toDriver = -1;
   int fromDriver = -1;
   int driver = -1;   // the process
+  bool phone = false;
   std::string unread;
 };
 

@@ -3,20 +3,26 @@
 // puppeteer-core, Chromium over its own protocol and Firefox over WebDriver
 // BiDi, the page opened from disk with every other request refused. One JSON
 // request a line on standard input, one JSON answer a line on standard output:
-//   {"open": [columns-wide pixels, high pixels], "page": path}  -> {"before", "after"}: Date.now() around the load
+//   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent}
+//                       -> {"before", "after"}: Date.now() around the load; a phone has touch, a mobile
+//                          browser's viewport and three device pixels to a CSS pixel
 //   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
 //   {"click": [x, y]}   -> {}
+//   {"tap": [x, y]}     -> {}: a finger's tap, on a phone
+//   {"tapKey": name}    -> {}: a tap on the page's own key of that name, "1" ... "9" or "Esc"
+//   {"accessibility": true} -> {"rows": the terminal's rows as a screen reader reads them, "live": what its
+//                          live region announces, "names": the aria-labels on the page}
 //   {"box": selector}   -> {"x", "y", "width", "height"} of the first element it selects, rounded, and "open"
 //                          (1 or 0) for a panel that opens
 //   {"resize": [width, height]}                                 -> {}
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
-//   {"text": true}      -> {"text": the page's text as it is shown, "title", and "focused": the text of what
-//                          has the keyboard's focus}
+//   {"text": true}      -> {"text": the page's text as it is shown, "title", "focused": the text of what
+//                          has the keyboard's focus, "inputMode": the terminal input's, "icon": the favicon's URL}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
@@ -81,6 +87,7 @@ const browser =
         ],
       });
 let page;
+let viewport;
 const refused = [];
 let messages = [];
 
@@ -119,15 +126,29 @@ function StartWatch(text) {
 
 // A paste as the browser delivers one: a paste event on the terminal's
 // input, with the text on its clipboard. Firefox drops a made-up event's
-// clipboard; there the text comes as typed in one piece, as an input
-// method's text does, which the terminal also passes on whole.
+// clipboard; there the text goes to the terminal's own paste, which is what
+// its handler of the paste event calls with the clipboard's text.
 function Paste(text) {
   const input = document.querySelector(".xterm-helper-textarea");
   const clipboard = new DataTransfer();
   clipboard.setData("text/plain", text);
   const paste = new ClipboardEvent("paste", { clipboardData: clipboard, bubbles: true, cancelable: true });
   if (paste.clipboardData?.getData("text/plain") === text) return void input.dispatchEvent(paste);
-  input.dispatchEvent(new InputEvent("input", { data: text, inputType: "insertText", bubbles: true }));
+  term.paste(text);
+}
+
+// What a screen reader is given: the terminal's rows in its accessibility
+// tree, what its live region announces, and the names of the page's named
+// elements.
+function ReadAccessibility() {
+  const tree = document.querySelector(".xterm-accessibility-tree");
+  return {
+    rows: [...(tree?.querySelectorAll('[role="listitem"]') ?? [])].map((row) =>
+      row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, ""),
+    ),
+    live: document.querySelector(".xterm .live-region")?.textContent ?? "",
+    names: [...document.querySelectorAll("[aria-label]")].map((element) => element.getAttribute("aria-label")),
+  };
 }
 
 // Every 20 ms of the page's clock, how late the timer came, and the heap.
@@ -153,13 +174,44 @@ async function Press(name) {
   for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
 }
 
+// Text typed key by key. Chromium types a character that its own keyboard
+// lacks as an input method would, with no key event, which the terminal
+// ignores in its screen-reader mode: there such a character is pressed as
+// the key of a Finnish keyboard that has it, as a real keyboard sends it.
+let keyboardSession = null;
+async function Type(text) {
+  for (const character of text) {
+    if (engine === "firefox" || character <= "\x7f") {
+      await page.keyboard.type(character);
+      continue;
+    }
+    keyboardSession ??= await page.createCDPSession();
+    const key = { key: character, code: "Quote", windowsVirtualKeyCode: 0xde };
+    await keyboardSession.send("Input.dispatchKeyEvent", { type: "keyDown", text: character, ...key });
+    await keyboardSession.send("Input.dispatchKeyEvent", { type: "keyUp", ...key });
+  }
+}
+
+// A finger on the page's own key of that name: "1" ... "9", "Esc".
+async function TapKey(name) {
+  const keys = await page.$$("#keys button");
+  for (const key of keys) {
+    if ((await key.evaluate((button) => button.textContent)) !== name) continue;
+    const box = await key.boundingBox();
+    return void (await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2));
+  }
+  throw new Error(`the page has no key ${name}`);
+}
+
 async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
     page = await browser.newPage();
-    await page.setViewport({ width, height });
+    viewport = request.phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
+    await page.setViewport(viewport);
     if (withoutJavaScript && engine !== "firefox") await page.setJavaScriptEnabled(false);
     messages = [];
+    keyboardSession = null;
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
     page.on("workercreated", (worker) =>
@@ -178,13 +230,15 @@ async function Answer(request) {
       await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
     return { before, after: Date.now() };
   }
-  if ("type" in request) return void (await page.keyboard.type(request.type));
+  if ("type" in request) return void (await Type(request.type));
+  if (request.tapKey) return void (await TapKey(request.tapKey));
+  if (request.accessibility) return page.evaluate(ReadAccessibility);
   if (request.press) return void (await Press(request.press));
   if ("paste" in request) return void (await page.evaluate(Paste, request.paste));
   if (request.read) return page.evaluate(ReadTerminal);
   if (request.watch) {
     await page.evaluate(StartWatch, request.text);
-    await page.keyboard.type(request.watch);
+    await Type(request.watch);
     await page.waitForFunction(() => window.watched.gone !== undefined, { timeout: 60000 });
     return page.evaluate(() => ({ shown: watched.shown - watched.key, gone: watched.gone - watched.key }));
   }
@@ -203,6 +257,7 @@ async function Answer(request) {
     return {};
   }
   if (request.click) return void (await page.mouse.click(...request.click));
+  if (request.tap) return void (await page.touchscreen.tap(...request.tap));
   if (request.box)
     return page.$eval(request.box, (element) => {
       const box = element.getBoundingClientRect();
@@ -211,7 +266,8 @@ async function Answer(request) {
     });
   if (request.resize) {
     const [width, height] = request.resize;
-    return void (await page.setViewport({ width, height }));
+    viewport = { ...viewport, width, height };
+    return void (await page.setViewport(viewport));
   }
   if (request.status) return { status: await page.$eval("#status", (line) => line.textContent) };
   if (request.text)
@@ -219,6 +275,8 @@ async function Answer(request) {
       text: await page.evaluate(() => document.body.innerText),
       title: await page.title(),
       focused: await page.evaluate(() => document.activeElement?.textContent ?? ""),
+      inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
+      icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
     };
   if (request.refused) return { refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
