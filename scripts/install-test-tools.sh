@@ -37,6 +37,7 @@ needs() {   # needs STEP
     windows) tests; windows; need wine wine; need /usr/lib/wine/wine64 wine64 ;;
     web)
       tests; web; need chromium chromium; need firefox-esr firefox-esr; need valgrind valgrind
+      need WebKitWebDriver webkit2gtk-driver; need Xvfb xvfb
       need callgrind_annotate valgrind
       need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core ;;
     fuzz) need clang++ clang ;;

@@ -19,7 +19,7 @@ describe() {
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
     soak) echo "random games for a minute" ;;
     windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
-    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium and Firefox from disk; its instructions and speed" ;;
+    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium and Firefox and in WebKit on a virtual display, from disk; its instructions and speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
     format) echo "clang-format on every source file" ;;
@@ -140,18 +140,31 @@ build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything 
   fi
 }
 
+browsers_running() { pgrep -c -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' || true; }
+
 step_web() {
   build_optimised
   build_web
   # The Debug page too: the optimiser inlines differently there, and the
   # key-wait list must hold at every level.
   build_web build-web-debug Debug
+  left_before=$(browsers_running)
   for page in build-web build-web-debug; do
-    for browser in chromium firefox; do
+    for browser in chromium firefox webkit; do
       echo "the page of $page in $browser:"
       LUKURUUTU_BROWSER=$browser LUKURUUTU_PAGE="$PWD/$page/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
     done
   done
+  waited=0   # a browser's last processes take a moment to go
+  while [ "$(browsers_running)" -gt "$left_before" ] && [ "$waited" -lt 10 ]; do
+    sleep 1
+    waited=$((waited + 1))
+  done
+  if [ "$(browsers_running)" -gt "$left_before" ]; then
+    echo "the browser tests left a browser or a display server running:" >&2
+    pgrep -a -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' >&2
+    return 1
+  fi
   scripts/browser-instructions.sh build-web
   scripts/compare-first-move.sh build build-web
   scripts/page-first-reply.sh build build-web

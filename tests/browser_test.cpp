@@ -245,6 +245,10 @@ TEST_F(Browser, PhonePlaysAWholeGameByTaps) {
     BrowserOptions options;
     options.phone = true;
     Open(phone.width, phone.height, PageUnderTest(), options);
+    if (!browser->sizeAsAsked) {
+      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), phone.width, phone.height);
+      continue;
+    }
     const unsigned seed = PlaySeed();
     SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
@@ -265,6 +269,10 @@ TEST_F(Browser, PhoneKeysAreForAThumb) {
     BrowserOptions options;
     options.phone = true;
     Open(phone.width, phone.height, PageUnderTest(), options);
+    if (!browser->sizeAsAsked) {
+      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), phone.width, phone.height);
+      continue;
+    }
     Shown first = Settle(*browser, nullptr);
     const BrowserSession::Box screen = browser->BoxOf(".xterm-screen");
     for (int key = 1; key <= 10; ++key) {
@@ -429,13 +437,13 @@ TEST_F(Browser, ResizeDrawsTheScreenAtItsNewSize) {
   Open();
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
   const int wide = browser->BoxOf(".xterm-screen").width;
-  browser->Resize(360, DesktopHeight);
-  ASSERT_TRUE(Eventually([&] { return browser->BoxOf(".xterm-screen").width <= 360; }))
+  browser->Resize(480, DesktopHeight);   // narrower than the screen at the desktop's font
+  ASSERT_TRUE(Eventually([&] { return browser->BoxOf(".xterm-screen").width <= 480; }))
       << "the screen was not drawn smaller for the narrow window";
   std::optional<Capture> narrow = browser->WaitFor(ScoreLineShown);
   ASSERT_TRUE(narrow);
   CheckFirstScreen(*narrow);   // line 2 whole on its row: 82 columns still
-  EXPECT_TRUE(Inside(browser->BoxOf(".xterm-screen"), 360, DesktopHeight));
+  EXPECT_TRUE(Inside(browser->BoxOf(".xterm-screen"), 480, DesktopHeight));
   browser->Resize(DesktopWidth, DesktopHeight);
   ASSERT_TRUE(Eventually([&] { return browser->BoxOf(".xterm-screen").width == wide; }))
       << "the screen did not grow back: " << browser->BoxOf(".xterm-screen").width << " against " << wide;
@@ -461,6 +469,10 @@ TEST_F(Browser, ScreenFitsEveryWindow) {
     BrowserOptions options;
     options.phone = window.phone;
     Open(window.width, window.height, PageUnderTest(), options);
+    if (!browser->sizeAsAsked) {
+      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), window.width, window.height);
+      continue;
+    }
     std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
     ASSERT_TRUE(shown);
     CheckFirstScreen(*shown);
@@ -480,19 +492,19 @@ TEST_F(Browser, ScreenFitsEveryWindow) {
 // A page far taller in rows than it is wide in columns keeps as many lines
 // as it has rows: drawn again at a new size, it shows every line it showed.
 TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
-  Open(360, 2000);   // 82 columns and some 200 rows
+  Open(600, 1500);   // 82 columns and some 90 rows
   auto scores = [](const Capture& screen) {
     return std::find(screen.rows.begin(), screen.rows.end(), "Koneen pisteet: 0 Pelaajan pisteet: 0") !=
            screen.rows.end();
   };
   ASSERT_TRUE(browser->WaitFor(scores));
-  constexpr int Hints = 120;   // with the first screen, more lines than columns
+  constexpr int Hints = 60;   // with the first screen, more lines than columns
   browser->Paste(std::string(Hints, 'x'));
   ASSERT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == Hints; }));
   const std::size_t rows = browser->Screen().size();
-  browser->Resize(400, 2000);   // a larger font: fewer rows, still more than the lines
+  browser->Resize(480, 1500);   // a smaller font: more rows
   std::optional<Capture> redrawn = browser->WaitFor([&](const Capture& screen) {
-    return screen.rows.size() < rows && screen.rows[0] == texts::Instruction1 && scores(screen) &&
+    return screen.rows.size() > rows && screen.rows[0] == texts::Instruction1 && scores(screen) &&
            RowsShowing(texts::Hint) == Hints;
   });
   ASSERT_TRUE(redrawn) << "the lines were not all drawn again: " << browser->Screen().size() << " rows";
@@ -503,6 +515,7 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
 // not an error of the game's; with JavaScript off the page says only that it
 // needs it.
 TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver starts no browser locked down";
   BrowserOptions locked;
   locked.webAssembly = false;
   Open(DesktopWidth, DesktopHeight, PageUnderTest(), locked);
@@ -511,6 +524,7 @@ TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
 }
 
 TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver starts no browser locked down";
   BrowserOptions noScript;
   noScript.javaScript = false;
   Open(DesktopWidth, DesktopHeight, PageUnderTest(), noScript);

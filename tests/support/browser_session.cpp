@@ -61,6 +61,7 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
                            "],\"page\":" + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
+  sizeAsAsked = JsonNumber(opened, "width") == width && JsonNumber(opened, "height") == height;
 }
 
 BrowserSession::~BrowserSession() {

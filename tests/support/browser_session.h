@@ -27,7 +27,8 @@ struct BrowserOptions {
   bool phone = false;
 };
 
-// The browser the tests run in: LUKURUUTU_BROWSER, "chromium" or "firefox".
+// The browser the tests run in: LUKURUUTU_BROWSER, "chromium", "firefox" or
+// "webkit".
 std::string BrowserUnderTest();
 
 class BrowserSession final : public ScreenSession {
@@ -41,6 +42,9 @@ class BrowserSession final : public ScreenSession {
 
   std::uint64_t loadStarted = 0;
   std::uint64_t loadEnded = 0;
+  // Whether the page got the size asked for: WebKit's window has a least
+  // width of its own, wider than a phone.
+  bool sizeAsAsked = true;
 
   void SendKeys(const std::string& names) override;   // tmux's names, as the browser's
   void SendText(const std::string& text) override;

@@ -1,11 +1,13 @@
 // Drives the page in a real browser for the C++ browser tests: headless
 // Chromium or Firefox (LUKURUUTU_BROWSER, "chromium" by default) through
 // puppeteer-core, Chromium over its own protocol and Firefox over WebDriver
-// BiDi, the page opened from disk with every other request refused. One JSON
+// BiDi, the page opened from disk with every other request refused; or
+// WebKit ("webkit") through selenium-webdriver, as webkit.mjs says. One JSON
 // request a line on standard input, one JSON answer a line on standard output:
 //   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent}
-//                       -> {"before", "after"}: Date.now() around the load; a phone has touch, a mobile
-//                          browser's viewport and three device pixels to a CSS pixel
+//                       -> {"before", "after"}: Date.now() around the load, and the page's "width" and
+//                          "height" as they are (a browser's window may not get as small as asked); a phone
+//                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
 //   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
@@ -37,6 +39,7 @@ import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import { createInterface } from "node:readline";
 import { pathToFileURL } from "node:url";
+import { LaunchWebKit } from "./webkit.mjs";
 
 const require = createRequire(`${process.argv[2]}/`);
 const puppeteer = require("puppeteer-core");
@@ -62,7 +65,9 @@ function Find(setting, names) {
 // as root, which CI is. Without WebAssembly is a locked-down browser: V8
 // without its compilers, or Firefox with WebAssembly turned off.
 const browser =
-  engine === "firefox"
+  engine === "webkit"
+    ? await LaunchWebKit(require)
+    : engine === "firefox"
     ? await puppeteer.launch({
         browser: "firefox",
         executablePath: Find("LUKURUUTU_FIREFOX", ["firefox-esr", "firefox"]),
@@ -181,7 +186,7 @@ async function Press(name) {
 let keyboardSession = null;
 async function Type(text) {
   for (const character of text) {
-    if (engine === "firefox" || character <= "\x7f") {
+    if (engine !== "chromium" || character <= "\x7f") {
       await page.keyboard.type(character);
       continue;
     }
@@ -194,13 +199,13 @@ async function Type(text) {
 
 // A finger on the page's own key of that name: "1" ... "9", "Esc".
 async function TapKey(name) {
-  const keys = await page.$$("#keys button");
-  for (const key of keys) {
-    if ((await key.evaluate((button) => button.textContent)) !== name) continue;
-    const box = await key.boundingBox();
-    return void (await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2));
-  }
-  throw new Error(`the page has no key ${name}`);
+  const box = await page.evaluate((wanted) => {
+    const key = [...document.querySelectorAll("#keys button")].find((button) => button.textContent === wanted);
+    const box = key?.getBoundingClientRect();
+    return box && { x: box.x, y: box.y, width: box.width, height: box.height };
+  }, name);
+  if (!box) throw new Error(`the page has no key ${name}`);
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
 async function Answer(request) {
@@ -209,9 +214,16 @@ async function Answer(request) {
     page = await browser.newPage();
     viewport = request.phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
     await page.setViewport(viewport);
-    if (withoutJavaScript && engine !== "firefox") await page.setJavaScriptEnabled(false);
+    if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
     messages = [];
     keyboardSession = null;
+    if (engine === "webkit") {
+      const before = Date.now();
+      await page.goto(pathToFileURL(request.page).href);
+      if (!withoutJavaScript)
+        await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+      return { before, after: Date.now(), ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
+    }
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
     page.on("workercreated", (worker) =>
@@ -228,7 +240,7 @@ async function Answer(request) {
     await page.goto(url);
     if (!withoutJavaScript)
       await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
-    return { before, after: Date.now() };
+    return { before, after: Date.now(), width, height };
   }
   if ("type" in request) return void (await Type(request.type));
   if (request.tapKey) return void (await TapKey(request.tapKey));
@@ -278,10 +290,10 @@ async function Answer(request) {
       inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
       icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
     };
-  if (request.refused) return { refused };
+  if (request.refused) return { refused: engine === "webkit" ? (await page.seen()).refused : refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
-  if (request.console) return { messages };
+  if (request.console) return { messages: engine === "webkit" ? (await page.seen()).messages : messages };
   if (request.watchLag) return void (await page.evaluate(WatchLag));
   if (request.lag) return page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap }));
   throw new Error(`no such request: ${JSON.stringify(request)}`);
