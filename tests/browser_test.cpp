@@ -69,6 +69,17 @@ class Browser : public GameStateTest {
     return *browser;
   }
 
+  // Opens the page in a window of width x height, a phone's if phone; false,
+  // said, when the browser cannot make a window that small (WebKit's).
+  bool OpenWindow(int width, int height, bool phone) {
+    BrowserOptions options;
+    options.phone = phone;
+    Open(width, height, PageUnderTest(), options);
+    if (browser->sizeAsAsked) return true;
+    std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
+    return false;
+  }
+
   // The rows under the score line that show text.
   int RowsShowing(const std::string& text) {
     std::vector<std::string> screen = browser->Screen();
@@ -242,13 +253,7 @@ TEST_F(Browser, GameToItsResultThenEscape) {
 TEST_F(Browser, PhonePlaysAWholeGameByTaps) {
   for (const Viewport& phone : Phones) {
     SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
-    BrowserOptions options;
-    options.phone = true;
-    Open(phone.width, phone.height, PageUnderTest(), options);
-    if (!browser->sizeAsAsked) {
-      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), phone.width, phone.height);
-      continue;
-    }
+    if (!OpenWindow(phone.width, phone.height, true)) continue;
     const unsigned seed = PlaySeed();
     SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
@@ -266,13 +271,7 @@ TEST_F(Browser, PhonePlaysAWholeGameByTaps) {
 TEST_F(Browser, PhoneKeysAreForAThumb) {
   for (const Viewport& phone : Phones) {
     SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
-    BrowserOptions options;
-    options.phone = true;
-    Open(phone.width, phone.height, PageUnderTest(), options);
-    if (!browser->sizeAsAsked) {
-      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), phone.width, phone.height);
-      continue;
-    }
+    if (!OpenWindow(phone.width, phone.height, true)) continue;
     Shown first = Settle(*browser, nullptr);
     const BrowserSession::Box screen = browser->BoxOf(".xterm-screen");
     for (int key = 1; key <= 10; ++key) {
@@ -466,13 +465,7 @@ TEST_F(Browser, ScreenFitsEveryWindow) {
                  {1366, 768, false}, {1920, 1080, false}, {2560, 1440, false}, {1080, 1920, false}, {800, 1280, true}};
   for (const auto& window : windows) {
     SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height));
-    BrowserOptions options;
-    options.phone = window.phone;
-    Open(window.width, window.height, PageUnderTest(), options);
-    if (!browser->sizeAsAsked) {
-      std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), window.width, window.height);
-      continue;
-    }
+    if (!OpenWindow(window.width, window.height, window.phone)) continue;
     std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
     ASSERT_TRUE(shown);
     CheckFirstScreen(*shown);
