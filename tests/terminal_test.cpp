@@ -223,11 +223,13 @@ TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
 
 // An arrow whose bytes come down the pipe 150 ms apart, as over a slow link,
 // is still one key (two hints), not Escape: the next legal move does not end
-// the game, and the computer replies to it.
+// the game, and the computer replies to it. The digits after it may play the
+// game to its end, where the first Escape only deals the next: the second
+// then quits.
 TEST(Pipes, SequenceWithItsBytesApartIsOneKey) {
   Scratch scratch;
   EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 0.15; printf '['; sleep 0.15; printf 'A123456789'; sleep 1; "
-                              "printf '\\033123456789'",
+                              "printf '\\033123456789\\033123456789'",
                               scratch),
             0);
   const std::string shown = scratch.Read("output");
