@@ -217,30 +217,26 @@ async function Answer(request) {
     if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
     messages = [];
     keyboardSession = null;
-    if (engine === "webkit") {
-      const before = Date.now();
-      await page.goto(pathToFileURL(request.page).href);
-      if (!withoutJavaScript)
-        await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
-      return { before, after: Date.now(), ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
-    }
-    page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
-    page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
-    page.on("workercreated", (worker) =>
-      worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
-    );
     const url = pathToFileURL(request.page).href;
-    await page.setRequestInterception(true);
-    page.on("request", (asked) => {
-      if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
-      refused.push(asked.url());
-      return asked.abort();
-    });
+    if (engine !== "webkit") {
+      page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
+      page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
+      page.on("workercreated", (worker) =>
+        worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
+      );
+      await page.setRequestInterception(true);
+      page.on("request", (asked) => {
+        if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
+        refused.push(asked.url());
+        return asked.abort();
+      });
+    }
     const before = Date.now();
     await page.goto(url);
     if (!withoutJavaScript)
       await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
-    return { before, after: Date.now(), width, height };
+    const after = Date.now();
+    return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
   }
   if ("type" in request) return void (await Type(request.type));
   if (request.tapKey) return void (await TapKey(request.tapKey));
