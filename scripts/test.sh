@@ -140,7 +140,9 @@ build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything 
   fi
 }
 
-browsers_running() { pgrep -c -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' || true; }
+# pgrep warns of a pattern longer than a process name (15 characters) when it
+# matches nothing, though each name it is made of fits.
+browsers_running() { pgrep -c -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' 2>/dev/null || true; }
 
 step_web() {
   build_optimised
@@ -162,7 +164,7 @@ step_web() {
   done
   if [ "$(browsers_running)" -gt "$left_before" ]; then
     echo "the browser tests left a browser or a display server running:" >&2
-    pgrep -a -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' >&2
+    pgrep -a -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' 2>/dev/null >&2
     return 1
   fi
   scripts/browser-instructions.sh build-web
