@@ -126,13 +126,24 @@ void BrowserSession::SendText(const std::string& text) {
 
 void BrowserSession::Paste(const std::string& text) { Ask("{\"paste\":" + JsonQuote(text) + "}"); }
 
-Capture BrowserSession::Read() {
-  std::string answer = Ask("{\"read\":true}");
+namespace {
+
+Capture CaptureOf(const std::string& answer) {
   Capture capture;
   capture.rows = JsonStrings(answer, "rows");
   capture.cursorRow = static_cast<int>(JsonNumber(answer, "cursorRow"));
   capture.cursorColumn = static_cast<int>(JsonNumber(answer, "cursorColumn"));
   return capture;
+}
+
+}   // namespace
+
+Capture BrowserSession::Read() { return CaptureOf(Ask("{\"read\":true}")); }
+
+bool BrowserSession::Settled(const Capture& capture) {
+  const Capture later = CaptureOf(Ask("{\"settle\":" + std::to_string(QuietMs) + "}"));
+  return later.rows == capture.rows && later.cursorRow == capture.cursorRow &&
+         later.cursorColumn == capture.cursorColumn;
 }
 
 std::string BrowserSession::Watch(const std::string& keys, const std::string& text) {

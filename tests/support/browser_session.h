@@ -92,7 +92,14 @@ class BrowserSession final : public ScreenSession {
   std::string Lag();   // the browser console's messages and uncaught errors, page and worker
   void Screenshot(const std::string& path);
 
+ protected:
+  // What the game writes as one answer (a result and its prompt, a screen
+  // and the waiting message after it) may be drawn over a few frames: the
+  // screen must stay the same a while.
+  bool Settled(const Capture& capture) override;
+
  private:
+  static constexpr int QuietMs = 100;
   std::string Ask(const std::string& request);   // one JSON line each way
 
   int toDriver = -1;

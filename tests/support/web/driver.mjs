@@ -11,6 +11,7 @@
 //   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
+//   {"settle": ms}      -> as "read", once the rows have not changed for ms
 //   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
 //   {"click": [x, y]}   -> {}
@@ -113,6 +114,18 @@ function ReadTerminal() {
     return row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, "");
   });
   return { rows: text, cursorRow, cursorColumn };
+}
+
+// From the load on, notes when the terminal's rows (their text, the
+// cursor) last changed, on the page's clock.
+function NoteChanges() {
+  window.rowsChanged = performance.now();
+  new MutationObserver(() => (window.rowsChanged = performance.now())).observe(document.querySelector(".xterm-rows"), {
+    childList: true,
+    subtree: true,
+    characterData: true,
+    attributes: true,
+  });
 }
 
 // Notes, on the page's clock, the next key press and when text first shows
@@ -233,8 +246,10 @@ async function Answer(request) {
     }
     const before = Date.now();
     await page.goto(url);
-    if (!withoutJavaScript)
+    if (!withoutJavaScript) {
       await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+      await page.evaluate(NoteChanges);
+    }
     const after = Date.now();
     return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
   }
@@ -244,6 +259,10 @@ async function Answer(request) {
   if (request.press) return void (await Press(request.press));
   if ("paste" in request) return void (await page.evaluate(Paste, request.paste));
   if (request.read) return page.evaluate(ReadTerminal);
+  if (request.settle) {
+    await page.waitForFunction((quiet) => performance.now() - rowsChanged >= quiet, { timeout: 20000 }, request.settle);
+    return page.evaluate(ReadTerminal);
+  }
   if (request.watch) {
     await page.evaluate(StartWatch, request.text);
     await Type(request.watch);

@@ -120,8 +120,8 @@ class WebKitPage {
     return this.driver.executeScript(`return (${fn}).apply(null, arguments)`, argument);
   }
 
-  async waitForFunction(fn, { timeout = 30000 } = {}) {
-    await this.driver.wait(async () => Boolean(await this.evaluate(fn)), timeout);
+  async waitForFunction(fn, { timeout = 30000 } = {}, argument = undefined) {
+    await this.driver.wait(async () => Boolean(await this.evaluate(fn, argument)), timeout);
   }
 
   $eval(selector, fn) {
