@@ -22,6 +22,7 @@
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "texts.h"
+#include "yardstick.h"
 
 namespace {
 
@@ -226,6 +227,41 @@ TEST_F(Browser, WaitingMessageShowsWhileTheComputerThinks) {
   ASSERT_GE(waiting, 0) << "never on the screen";
   ASSERT_GE(reply, waiting);
   EXPECT_LE(waiting, reply / 2);
+}
+
+// A move typed while the computer thinks is taken as soon as the reply is
+// drawn, and the computer thinks again: the waiting message is on the screen
+// with that reply, not held back until the page has drawn it.
+TEST_F(Browser, WaitingMessageShowsForAMoveTypedAhead) {
+  Open();
+  Shown first = Settle(*browser, nullptr);
+  const int row = LegalRow(browser->Screen());
+  Grid answered = first.grid;
+  const int taken = answered(row, first.column);
+  answered(first.row, first.column) = EmptyCell;
+  answered(row, first.column) = MarkerCell;
+  const YardstickMove reply = Yardstick(answered, row, first.column, first.computer - (first.player + taken));
+  ASSERT_NE(reply.column, 0);
+  Grid replied = answered;
+  replied(row, first.column) = EmptyCell;
+  replied(row, reply.column) = MarkerCell;
+  int ahead = 0;
+  for (int candidate = 1; candidate <= BoardSize && ahead == 0; ++candidate)
+    if (IsNumber(replied(candidate, reply.column))) ahead = candidate;
+  std::string keys = std::to_string(row);
+  keys += std::to_string(ahead);
+  const std::string timing = browser->Watch(keys, texts::Waiting, 2);
+  bool withTheReply = false;
+  for (const std::string& screen : JsonStrings(timing, "screens")) {
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; at <= screen.size(); at = end + 1) {
+      end = std::min(screen.find('\n', at), screen.size());
+      rows.push_back(screen.substr(at, end - at));
+    }
+    Grid grid{};
+    withTheReply = withTheReply || (ReadGrid(rows, grid) && grid == replied);
+  }
+  EXPECT_TRUE(withTheReply) << "the computer's answer to the move typed ahead was not waited for on the screen";
 }
 
 // A whole game against a random player, then the next deal opened by the

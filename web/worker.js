@@ -6,11 +6,17 @@
 // { output: Uint8Array }, UTF-8 text for the terminal; { ended: status }, the
 // game has stopped (an exit status, or "abort").
 //
-// Output is held back while the page has not yet drawn what it was sent,
-// and goes in one message at the game's next key wait; a key wait waits, too,
-// while more than DrawingAhead bytes are not yet drawn. So a long paste,
-// which the game answers with a hint a key, never floods the page: what it
-// holds stays small, and it stays free to draw and take keys.
+// What the game writes goes to the page as it is written, as a terminal's
+// output does, so that a message (the waiting message before a search) is on
+// the screen while the game computes. The one exception is a long paste:
+// while more keys wait than the game takes in at once and the page has not
+// drawn what it was sent, output is held, to go in one message at the next
+// key wait, which the game reaches before it takes those keys (a move in the
+// middle of such a paste has its waiting message drawn with the reply). A
+// key wait waits, too, while more than DrawingAhead bytes are not yet drawn.
+// So a long paste, which the game answers with a hint a key, never floods
+// the page: what it holds stays small, and it stays free to draw and take
+// keys.
 const DrawingAhead = 64 * 1024;
 
 var LukuruutuPage = {
@@ -24,11 +30,9 @@ var LukuruutuPage = {
   held: [],          // output not yet sent, oldest first
   undrawn: 0,        // bytes sent that the page has not yet drawn
 
-  // With the page idle, output goes at once: the waiting message is on the
-  // screen while the search runs.
   output(bytes) {
     this.held.push(bytes);
-    if (this.undrawn === 0) this.send();
+    if (this.undrawn === 0 || this.keys.length === 0) this.send();
   },
 
   send() {

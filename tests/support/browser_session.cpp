@@ -146,8 +146,9 @@ bool BrowserSession::Settled(const Capture& capture) {
          later.cursorColumn == capture.cursorColumn;
 }
 
-std::string BrowserSession::Watch(const std::string& keys, const std::string& text) {
-  return Ask("{\"watch\":" + JsonQuote(keys) + ",\"text\":" + JsonQuote(text) + "}");
+std::string BrowserSession::Watch(const std::string& keys, const std::string& text, int screens) {
+  return Ask("{\"watch\":" + JsonQuote(keys) + ",\"text\":" + JsonQuote(text) +
+             ",\"screens\":" + std::to_string(screens) + "}");
 }
 
 void BrowserSession::Drag(int x1, int y1, int x2, int y2) {

@@ -51,9 +51,11 @@ class BrowserSession final : public ScreenSession {
   void Paste(const std::string& text);   // all of it in one paste, as one message to the game
   Capture Read() override;
 
-  // Types keys and times, in the page, from the key to text showing in the
-  // terminal and to its going: {"shown": ms, "gone": ms}.
-  std::string Watch(const std::string& keys, const std::string& text);
+  // Types keys and times, in the page, from the first key to text showing in
+  // the terminal and to its going once it has shown on that many screens:
+  // {"shown": ms, "gone": ms, "screens": [the screens it showed on, rows
+  // joined by LF]}; -1 for what did not happen within 20 s.
+  std::string Watch(const std::string& keys, const std::string& text, int screens = 1);
 
   // Presses the mouse at one point of the page and lets it go at another.
   void Drag(int x1, int y1, int x2, int y2);

@@ -12,7 +12,9 @@
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"settle": ms}      -> as "read", once the rows have not changed for ms
-//   {"watch": keys, "text": text} -> {"shown", "gone"}: ms from the key to text showing, and to its going
+//   {"watch": keys, "text": text, "screens": n} -> {"shown", "gone", "screens"}: ms from the first key to text
+//                          showing, and to its going once it has shown on n screens (1 unless said), -1 for
+//                          what did not happen within 20 s; the screens it showed on, a string each
 //   {"drag": [x1, y1, x2, y2]}   -> {}: the mouse pressed at one point and let go at the other
 //   {"click": [x, y]}   -> {}
 //   {"tap": [x, y]}     -> {}: a finger's tap, on a phone
@@ -128,18 +130,30 @@ function NoteChanges() {
   });
 }
 
-// Notes, on the page's clock, the next key press and when text first shows
-// in the terminal's rows after it, and when it is gone again.
-function StartWatch(text) {
+const WatchLimit = 20000;
+
+// Notes, on the page's clock, the next key press, when text first shows in
+// the terminal's rows after it, and every screen it shows on (its rows,
+// blanks at their ends removed, one line each); and when it is gone once it
+// has shown on that many screens.
+function StartWatch([text, screens]) {
   const rows = document.querySelector(".xterm-rows");
-  window.watched = {};
+  window.watched?.observer.disconnect();
+  window.watched = { screens: [] };
   addEventListener("keydown", () => (watched.key = performance.now()), { capture: true, once: true });
-  new MutationObserver(() => {
-    if (watched.key === undefined) return;
+  watched.observer = new MutationObserver(() => {
+    if (watched.key === undefined || watched.gone !== undefined) return;
     const showing = rows.textContent.includes(text);
-    if (showing && watched.shown === undefined) watched.shown = performance.now();
-    if (!showing && watched.shown !== undefined && watched.gone === undefined) watched.gone = performance.now();
-  }).observe(rows, { childList: true, subtree: true, characterData: true });
+    if (showing) {
+      watched.shown ??= performance.now();
+      const lines = [...rows.children].map((row) => row.textContent.replace(/\u00a0/g, " ").replace(/ +$/, ""));
+      const screen = lines.join("\n");
+      if (watched.screens.at(-1) !== screen) watched.screens.push(screen);
+    } else if (watched.screens.length >= screens) {
+      watched.gone = performance.now();
+    }
+  });
+  watched.observer.observe(rows, { childList: true, subtree: true, characterData: true });
 }
 
 // A paste as the browser delivers one: a paste event on the terminal's
@@ -264,10 +278,19 @@ async function Answer(request) {
     return page.evaluate(ReadTerminal);
   }
   if (request.watch) {
-    await page.evaluate(StartWatch, request.text);
+    await page.evaluate(StartWatch, [request.text, request.screens ?? 1]);
     await Type(request.watch);
-    await page.waitForFunction(() => window.watched.gone !== undefined, { timeout: 60000 });
-    return page.evaluate(() => ({ shown: watched.shown - watched.key, gone: watched.gone - watched.key }));
+    // A text that never shows is given up on after WatchLimit ms.
+    await page.waitForFunction(
+      (limit) => watched.gone !== undefined || performance.now() - watched.key > limit,
+      { timeout: 2 * WatchLimit, polling: 50 },
+      WatchLimit,
+    );
+    return page.evaluate(() => ({
+      shown: watched.shown === undefined ? -1 : watched.shown - watched.key,
+      gone: watched.gone === undefined ? -1 : watched.gone - watched.key,
+      screens: watched.screens,
+    }));
   }
   if (request.drag) {
     const [x1, y1, x2, y2] = request.drag;
