@@ -170,7 +170,11 @@ TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
 
 // A paste of a megabyte (a million keys, each a hint to draw) keeps the page
 // responsive and its memory bounded while the game works through it, and
-// the game then takes a move as ever.
+// the game then takes a move as ever. It goes through in 4 to 22 s, Debug
+// pages and a busy machine included; a page that sends the game's output a
+// write at a time takes 50 to 90 s, and holds Firefox's timers up by
+// 250 ms and more. A stall a person would notice, a quarter of a second,
+// fails; one of 139 ms has been seen in a passing page on a busy machine.
 TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
   Open(DesktopWidth, 1000);
   Shown first = Settle(*browser, nullptr);
@@ -184,14 +188,14 @@ TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
         Grid grid{};
         return ReadGrid(screen.rows, grid) && grid(first.row, first.column) == EmptyCell;
       },
-      std::chrono::seconds(90)))
-      << "the move after the paste was never taken";
+      std::chrono::seconds(45)))
+      << "the move after the paste was not taken within 45 s";
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   const std::string lag = browser->Lag();
   std::printf(
       "a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, its heap at most %lld MB\n",
       static_cast<long long>(took.count()), JsonNumber(lag, "lag"), JsonNumber(lag, "heap") >> 20);
-  EXPECT_LE(JsonNumber(lag, "lag"), 100);
+  EXPECT_LE(JsonNumber(lag, "lag"), 250);
   EXPECT_LE(JsonNumber(lag, "heap"), 200ll << 20);
 }
 
@@ -261,7 +265,8 @@ TEST_F(Browser, WaitingMessageShowsForAMoveTypedAhead) {
     Grid grid{};
     withTheReply = withTheReply || (ReadGrid(rows, grid) && grid == replied);
   }
-  EXPECT_TRUE(withTheReply) << "the computer's answer to the move typed ahead was not waited for on the screen";
+  EXPECT_TRUE(withTheReply)
+      << "no waiting message under the first reply while the computer answered the move typed ahead";
 }
 
 // A whole game against a random player, then the next deal opened by the
