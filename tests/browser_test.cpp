@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -258,10 +259,8 @@ TEST_F(Browser, WaitingMessageShowsForAMoveTypedAhead) {
   bool withTheReply = false;
   for (const std::string& screen : JsonStrings(timing, "screens")) {
     std::vector<std::string> rows;
-    for (std::size_t at = 0, end; at <= screen.size(); at = end + 1) {
-      end = std::min(screen.find('\n', at), screen.size());
-      rows.push_back(screen.substr(at, end - at));
-    }
+    std::istringstream lines(screen);
+    for (std::string row; std::getline(lines, row);) rows.push_back(row);
     Grid grid{};
     withTheReply = withTheReply || (ReadGrid(rows, grid) && grid == replied);
   }

@@ -142,8 +142,7 @@ Capture BrowserSession::Read() { return CaptureOf(Ask("{\"read\":true}")); }
 
 bool BrowserSession::Settled(const Capture& capture) {
   const Capture later = CaptureOf(Ask("{\"settle\":" + std::to_string(QuietMs) + "}"));
-  return later.rows == capture.rows && later.cursorRow == capture.cursorRow &&
-         later.cursorColumn == capture.cursorColumn;
+  return later == capture;
 }
 
 std::string BrowserSession::Watch(const std::string& keys, const std::string& text, int screens) {

@@ -21,6 +21,8 @@ struct Capture {
   std::vector<std::string> rows;
   int cursorRow = 0;
   int cursorColumn = 0;
+
+  bool operator==(const Capture&) const = default;
 };
 
 // Whether the screen shows the score line: the game has drawn its screen.

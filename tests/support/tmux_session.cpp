@@ -111,8 +111,7 @@ bool TmuxSession::Settled(const Capture& capture) {
   if (!UnderWine()) return true;
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   Capture later = Read();
-  return later.rows == capture.rows && later.cursorRow == capture.cursorRow &&
-         later.cursorColumn == capture.cursorColumn;
+  return later == capture;
 }
 
 Scratch::Scratch() : path(NewFolder()) {}
