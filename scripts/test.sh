@@ -1,7 +1,12 @@
 #!/bin/sh
-# Builds lukuruutu and runs every test and check, one named step after
-# another; CI runs exactly this. With step names it runs those alone, each
-# building what it needs; --list names them. Any failing step fails the run.
+# Builds lukuruutu and runs every test and check, in named steps; CI runs
+# exactly this. The steps run side by side, as many at once as the machine
+# has cores, each with its output in a log of its own (build-logs/STEP.log),
+# printed whole as the step ends. What times the program against itself
+# (the Windows and the browser's builds against Linux, the page's timed
+# cases) runs after them, alone on the machine, so that no other step's load
+# is in its figures. With step names it runs those alone, each building what
+# it needs; --list names them. Any failing step fails the run.
 #
 # Nothing outside the work tree's ignored build folders is changed, except
 # packages installed when run as root: temporary files, tmux's sockets and
@@ -40,6 +45,9 @@ chosen=${*:-$steps}
 for step in $chosen; do describe "$step" >/dev/null || { echo "no step '$step'; try $0 --list" >&2; exit 2; }; done
 
 jobs=$(nproc)
+# How many steps, and how many browsers, run at once: one for each core.
+# LUKURUUTU_TEST_JOBS sets it (1 runs the steps one after another).
+at_once=${LUKURUUTU_TEST_JOBS:-$jobs}
 
 # The work tree as the run found it: every file outside .git and the build
 # folders, with its checksum.
@@ -47,8 +55,9 @@ tree_files() { find . \( -path ./.git -o -path './build*' \) -prune -o -type f -
 before=$(tree_files)
 
 scratch="$PWD/build-scratch"
-rm -rf "$scratch"
-mkdir -p "$scratch/home"
+logs="$PWD/build-logs"
+rm -rf "$scratch" "$logs"
+mkdir -p "$scratch/home" "$logs"
 export TMPDIR="$scratch" TMUX_TMPDIR="$scratch" HOME="$scratch/home"
 unset TMUX
 
@@ -58,15 +67,64 @@ scripts/install-test-tools.sh $chosen
 # Source files from the tree itself, so that a copy without git works too.
 sources() { find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort; }
 
+# side_by_side LIMIT RUNNER TASK...: "RUNNER TASK" for each task, at most
+# LIMIT at once, each in a subshell with errexit on and its output in
+# $logs/RUNNER/TASK.log; as each ends, "RUNNER_report TASK STATUS" prints
+# it. Fails when any task failed, once all have ended.
+side_by_side() {
+  limit=$1
+  runner=$2
+  shift 2
+  folder="$logs/$runner"
+  mkdir -p "$folder"
+  started_tasks=""
+  reported=""
+  failed=0
+  for task in "$@" ""; do
+    while :; do
+      running=0
+      for begun in $started_tasks; do
+        case " $reported " in *" $begun "*) continue ;; esac
+        if [ -e "$folder/$begun.status" ]; then
+          status=$(cat "$folder/$begun.status")
+          "${runner}_report" "$begun" "$status"
+          reported="$reported $begun"
+          [ "$status" -eq 0 ] || failed=1
+        else
+          running=$((running + 1))
+        fi
+      done
+      if [ -n "$task" ]; then [ "$running" -lt "$limit" ] && break; else [ "$running" -eq 0 ] && break; fi
+      sleep 1
+    done
+    [ -n "$task" ] || break
+    (
+      set +e
+      (
+        set -e
+        "$runner" "$task"
+      ) >"$folder/$task.log" 2>&1
+      echo $? >"$folder/$task.status"
+    ) &
+    started_tasks="$started_tasks $task"
+  done
+  wait
+  return "$failed"
+}
+
 configure_build() {   # configure_build FOLDER CMAKE-ARGUMENTS...: a folder made by hand gets these settings too
   folder=$1
   shift
   cmake -S . -B "$folder" "$@" >/dev/null
   cmake --build "$folder" -j "$jobs"
 }
-build_optimised() { configure_build build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON; }
+# The builds that several steps share are made once, side by side, before
+# the steps start (prepared=yes); a step that runs alone makes its own.
+prepared=no
+build_optimised() { [ "$prepared" = yes ] || configure_build build -DLUKURUUTU_WERROR=ON -DLUKURUUTU_TESTS=ON; }
 build_windows() {
-  configure_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON
+  [ "$prepared" = yes ] ||
+    configure_build build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DLUKURUUTU_TESTS=ON -DLUKURUUTU_WERROR=ON
 }
 
 # Wine gets a prefix of its own in the scratch folder; with the menu builder
@@ -123,12 +181,16 @@ step_windows() {
   # ending it by SIGPIPE.
   LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" run_named_tests build/tests/lukuruutu_terminal_tests \
     'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Pipes.Sequence*:Play.*:CommandLine*'
-  scripts/compare-first-move.sh build build-windows
   scripts/check-zip.sh build-windows
+  wineserver -k 2>/dev/null || true
+}
+timed_windows() {
+  scripts/compare-first-move.sh build build-windows
   wineserver -k 2>/dev/null || true
 }
 
 build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything fails
+  [ "$prepared" = yes ] && return 0
   emcmake cmake -S . -B "${1:-build-web}" -DCMAKE_BUILD_TYPE="${2:-Release}" -DLUKURUUTU_WERROR=ON >/dev/null
   built=0
   cmake --build "${1:-build-web}" -j "$jobs" >"${1:-build-web}/build.log" 2>&1 || built=$?
@@ -140,34 +202,63 @@ build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything 
   fi
 }
 
-# pgrep warns of a pattern longer than a process name (15 characters) when it
-# matches nothing, though each name it is made of fits.
-browsers_running() { pgrep -c -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' 2>/dev/null || true; }
+# The browser tests, for each page and engine side by side: "PAGE.ENGINE".
+# The Debug page too: the optimiser inlines differently there, and the
+# key-wait list must hold at every level. The cases that time the page run
+# in the timed part, alone.
+web_runs="build-web.chromium build-web.firefox build-web.webkit build-web-debug.chromium build-web-debug.firefox build-web-debug.webkit"
+timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*'
+browser_cases=-$timed_browser_cases
+browser_run() {   # browser_run PAGE.ENGINE
+  LUKURUUTU_BROWSER=${1#*.} LUKURUUTU_PAGE="$PWD/${1%.*}/lukuruutu.html" \
+    build/tests/lukuruutu_browser_tests --gtest_brief=1 --gtest_filter="$browser_cases"
+}
+browser_run_report() { printf '\nthe page of %s in %s: %s\n' "${1%.*}" "${1#*.}" "$(outcome "$2")"; cat "$logs/browser_run/$1.log"; }
+
+# The browsers, the display servers and the drivers that this run's browser
+# tests started: each inherits a mark in its environment, so that another
+# user's browser on the same machine is not counted.
+mark_browsers() { export LUKURUUTU_BROWSERS_OF="$scratch"; }
+browsers_left() {
+  for process in /proc/[0-9]*; do
+    case $(cat "$process/comm" 2>/dev/null) in
+      Xvfb | MiniBrowser | WebKitWebDriver | WebKitWebProces | chromium | firefox-esr | node)
+        if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "LUKURUUTU_BROWSERS_OF=$scratch"; then
+          echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" | cut -c1-120)"
+        fi
+        ;;
+    esac
+  done
+}
+await_no_browsers() {
+  waited=0   # a browser's last processes take a moment to go
+  while [ -n "$(browsers_left)" ] && [ "$waited" -lt 10 ]; do
+    sleep 1
+    waited=$((waited + 1))
+  done
+  left=$(browsers_left)
+  [ -z "$left" ] && return 0
+  echo "the browser tests left a browser, a display server or a driver running:" >&2
+  echo "$left" >&2
+  return 1
+}
 
 step_web() {
   build_optimised
   build_web
-  # The Debug page too: the optimiser inlines differently there, and the
-  # key-wait list must hold at every level.
   build_web build-web-debug Debug
-  left_before=$(browsers_running)
-  for page in build-web build-web-debug; do
-    for browser in chromium firefox webkit; do
-      echo "the page of $page in $browser:"
-      LUKURUUTU_BROWSER=$browser LUKURUUTU_PAGE="$PWD/$page/lukuruutu.html" build/tests/lukuruutu_browser_tests --gtest_brief=1
-    done
-  done
-  waited=0   # a browser's last processes take a moment to go
-  while [ "$(browsers_running)" -gt "$left_before" ] && [ "$waited" -lt 10 ]; do
-    sleep 1
-    waited=$((waited + 1))
-  done
-  if [ "$(browsers_running)" -gt "$left_before" ]; then
-    echo "the browser tests left a browser or a display server running:" >&2
-    pgrep -a -x 'Xvfb|MiniBrowser|WebKitWebDriver|WebKitWebProces|chromium|firefox-esr' 2>/dev/null >&2
-    return 1
-  fi
+  mark_browsers
+  # shellcheck disable=SC2086
+  side_by_side "$(half_at_once)" browser_run $web_runs
+  await_no_browsers
   scripts/browser-instructions.sh build-web
+}
+timed_web() {
+  browser_cases=$timed_browser_cases
+  mark_browsers
+  # shellcheck disable=SC2086
+  side_by_side "$(half_at_once)" browser_run $web_runs
+  await_no_browsers
   scripts/compare-first-move.sh build build-web
   scripts/page-first-reply.sh build build-web
 }
@@ -231,13 +322,71 @@ step_package() {
 
 step_instructions() { scripts/search-instructions.sh; }
 
+outcome() { if [ "$1" -eq 0 ]; then echo passed; else echo "FAILED (status $1)"; fi; }
+# Half as many as run at once, at least one: a browser run keeps a core busy
+# with the page's game and another with the browser's drawing.
+half_at_once() { echo $(((at_once + 1) / 2)); }
+
+run_step() {
+  date +%s >"$logs/run_step/$1.started"
+  "step_$1"
+}
+run_step_report() {
+  printf '\n==== %s: %s\n' "$1" "$(describe "$1")"
+  cat "$logs/run_step/$1.log"
+  printf '==== %s: %s in %d s\n' "$1" "$(outcome "$2")" $(($(date +%s) - $(cat "$logs/run_step/$1.started")))
+}
+run_timed() { "timed_$1"; }
+run_timed_report() {
+  printf '\n==== %s, timed alone: %s\n' "$1" "$(outcome "$2")"
+  cat "$logs/run_timed/$1.log"
+}
+
 started=$(date +%s)
+
+# The shared builds first, side by side.
+shared=""
 for step in $chosen; do
-  printf '\n==== %s: %s\n' "$step" "$(describe "$step")"
-  begun=$(date +%s)
-  "step_$step"
-  printf '==== %s: %d s\n' "$step" $(($(date +%s) - begun))
+  case $step in
+    unit | soak | valgrind | package) shared="$shared optimised" ;;
+    windows) shared="$shared optimised windows" ;;
+    web) shared="$shared optimised web web-debug" ;;
+    tidy) shared="$shared optimised windows web" ;;
+  esac
 done
+shared=$(for build in $shared; do echo "$build"; done | sort -u | tr '\n' ' ')
+build_shared() {
+  case $1 in
+    optimised) build_optimised ;;
+    windows) build_windows ;;
+    web) build_web ;;
+    web-debug) build_web build-web-debug Debug ;;
+  esac
+}
+build_shared_report() { [ "$2" -eq 0 ] || { echo "the $1 build failed:"; cat "$logs/build_shared/$1.log"; }; }
+if [ -n "$shared" ]; then
+  printf '\n==== the shared builds:%s\n' " $shared"
+  # shellcheck disable=SC2086
+  side_by_side "$at_once" build_shared $shared
+fi
+prepared=yes
+
+# The steps, the longest first, so that none is left to run alone at the end.
+ordered=""
+for step in web windows tidy sanitizers unit instructions soak fuzz valgrind package flags play format manual; do
+  case " $chosen " in *" $step "*) ordered="$ordered $step" ;; esac
+done
+status=0
+# shellcheck disable=SC2086
+side_by_side "$at_once" run_step $ordered || status=$?
+
+timed=""
+for step in $ordered; do
+  if command -v "timed_$step" >/dev/null && [ "$(cat "$logs/run_step/$step.status")" -eq 0 ]; then timed="$timed $step"; fi
+done
+# shellcheck disable=SC2086
+[ -z "$timed" ] || side_by_side 1 run_timed $timed || status=$?
+[ "$status" -eq 0 ] || { printf '\n==== failed: see above, or the logs in %s\n' "$logs"; exit 1; }
 
 if [ "$(tree_files)" != "$before" ]; then
   echo "the run added or changed files in the work tree:"
