@@ -43,10 +43,11 @@ int MillisecondsUntil(const timespec& deadline) {
 class TypedAhead {
  public:
   bool Empty() const { return taken == added; }
-  // Keeps byte, or drops it when full: a paste this long, typed while the
-  // terminal would not take the game's output, loses its end.
+  // Keeps byte, or drops it when Capacity keys wait: a paste longer than
+  // that, typed while the terminal would not take the game's output, loses
+  // its end.
   void Add(unsigned char byte) {
-    const std::sig_atomic_t next = (added + 1) % Size;
+    const std::sig_atomic_t next = (added + 1) % Slots;
     if (next == taken) return;
     bytes[added] = byte;
     added = next;
@@ -55,14 +56,17 @@ class TypedAhead {
     std::size_t count = 0;
     for (; count < size && !Empty(); ++count) {
       into[count] = bytes[taken];
-      taken = (taken + 1) % Size;
+      taken = (taken + 1) % Slots;
     }
     return static_cast<int>(count);
   }
 
  private:
-  static constexpr int Size = 16384;
-  unsigned char bytes[Size];
+  static constexpr int Capacity = 16384;
+  // One slot more than it holds: an empty slot tells a full ring from an
+  // empty one, with each index written by one side only.
+  static constexpr int Slots = Capacity + 1;
+  unsigned char bytes[Slots];
   volatile std::sig_atomic_t taken = 0;
   volatile std::sig_atomic_t added = 0;
 };
