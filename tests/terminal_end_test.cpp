@@ -229,6 +229,29 @@ TEST(SlowTerminal, TakesTheClosingAutoWrapThroughAResizeStorm) {
   EXPECT_EQ(wrapOff, 0) << "runs that left auto-wrap off";
 }
 
+// A terminal that has stopped reading just as the game ends: the normal end
+// waits for it to read again, up to a second, to give the closing auto-wrap.
+// The keys typed after the move keep the end's drain going while the queue
+// is filled, so that the closing write finds it full.
+TEST(SlowTerminal, TakesTheClosingAutoWrapOnceItReadsAgain) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  game.Type(
+      "\x1b"
+      "123456789");
+  for (int key = 0; key < 40; ++key) {
+    game.Type("x");
+    game.Output();
+    std::this_thread::sleep_for(20ms);
+  }
+  game.FillOutputQueue();
+  std::this_thread::sleep_for(400ms);   // the drain's quiet time has passed: the closing write waits
+  std::optional<int> status = game.Ended(5s);
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(game.AutoWrapOnAtLast());
+  EXPECT_TRUE(game.ModeAsFound());
+}
+
 // With its output stalled (a terminal that does not read, and a resize storm
 // that keeps the game writing), the game still takes in the keys typed
 // meanwhile, however many: the terminal's input queue never fills, and the
@@ -267,6 +290,47 @@ TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, StalledOutputAndTypedAhead, testing::Values(1000, 4200, 8000));
+
+// A paste of 16 KiB typed while the output is stalled is kept whole, to its
+// last key: once the terminal reads again the game answers every key of it,
+// and its last, a digit, is answered by a move or a refusal, not a hint.
+TEST(StalledOutputAndAPaste, KeepsSixteenKibibytesToTheLastKey) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  std::atomic<bool> done{false};
+  std::thread resizer([&] {
+    for (int size = 0; !done; ++size) {
+      game.Resize(size % 2 == 0 ? 82 : 83, 30);
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
+  done = true;
+  resizer.join();
+  const std::string keys = std::string(16 * 1024 - 1, 'x') + "5";
+  const auto typing = std::chrono::steady_clock::now();
+  std::size_t sent = 0;
+  while (sent < keys.size() && std::chrono::steady_clock::now() - typing < 10s) {
+    const ssize_t wrote = write(game.Keyboard(), keys.data() + sent, keys.size() - sent);
+    if (wrote > 0)
+      sent += static_cast<std::size_t>(wrote);
+    else
+      std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(sent, keys.size()) << "the game stopped taking keys in";
+  // Every key read by the game before the terminal reads again: none is
+  // left in the kernel's queue to make up for one the game dropped.
+  ASSERT_TRUE(Eventually([&] { return game.KeysUnread() == 0; }, 5s));
+  const bool answered = Eventually(
+      [&] {
+        const std::string& output = game.Output();
+        return output.find(texts::Waiting) != std::string::npos ||
+               output.find(texts::MarkerRefusal) != std::string::npos ||
+               output.find(texts::EmptyRefusal) != std::string::npos;
+      },
+      30s);
+  EXPECT_TRUE(answered) << "the paste's last key was lost";
+}
 
 // A signal that ends the game while a continue is being handled leaves no
 // flag on the terminal that the shell shares.

@@ -218,6 +218,29 @@ class PtyGame {
     return off == std::string::npos || (on != std::string::npos && on > off);
   }
   bool SharedDescriptionBlocking() { return (fcntl(terminal, F_GETFL) & O_NONBLOCK) == 0; }
+  // The keys typed that the program has not read yet.
+  int KeysUnread() const {
+    int count = 0;
+    ioctl(terminal, FIONREAD, &count);
+    return count;
+  }
+  // Fills the terminal's output queue from a writer of the test's own, as
+  // another program on the same terminal would, until it has stayed full
+  // for 50 ms: the kernel moves output on between its buffers a while after
+  // a write. The program's next write then has to wait for the terminal to
+  // read.
+  void FillOutputQueue() {
+    int writer = open(ptsname(master), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::string filler(4096, '.');
+    for (auto full = std::chrono::steady_clock::now();
+         std::chrono::steady_clock::now() - full < std::chrono::milliseconds(50);) {
+      if (write(writer, filler.data(), filler.size()) > 0)
+        full = std::chrono::steady_clock::now();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(writer);
+  }
 
   pid_t pid = -1;   // the program's
 
