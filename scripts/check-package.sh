@@ -14,8 +14,10 @@ trap 'tmux -S "$server" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 # Packed twice, a second apart: the file dates come from the last commit, not
 # the clock, so the two must be the same to the byte.
+# The package of this build's version: a folder may hold an older one too.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack -G DEB >/dev/null)
-package=$(ls "$build"/lukuruutu_*.deb)
+package=$(ls "$build/lukuruutu_${version}_"*.deb)
 cp "$package" "$scratch/first.deb"
 sleep 1
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -72,8 +74,14 @@ else
   echo "package: lintian is not installed; not run"
 fi
 
-[ "$("$program" --version | head -n 1)" = "lukuruutu $(dpkg-deb -f "$package" Version)" ] ||
-  fail "--version does not say the package's version"
+# One version everywhere: the program's, the manual page's, the changelog's
+# newest entry's.
+[ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail "the package's version is not the build's $version"
+[ "$("$program" --version | head -n 1)" = "lukuruutu $version" ] || fail "--version does not say the package's version"
+zcat "$root/usr/share/man/man6/lukuruutu.6.gz" | head -n 1 | grep -qF "\"lukuruutu $version\"" ||
+  fail "the manual page is not of version $version: $(zcat "$root/usr/share/man/man6/lukuruutu.6.gz" | head -n 1)"
+zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | head -n 1 | grep -q "^lukuruutu ($version) " ||
+  fail "the changelog's newest entry is not version $version: $(zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | head -n 1)"
 
 # The extracted game in a terminal: its screen, then Escape and a legal move.
 tmux -S "$server" -f /dev/null new-session -d -s game -x 82 -y 30 \

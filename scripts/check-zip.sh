@@ -1,8 +1,8 @@
 #!/bin/sh
 # Packs the Windows zip from the MinGW build in $1 and checks it: one folder
 # lukuruutu-VERSION/ holding the program, README.txt and LICENSE.txt; the
-# text files with CR LF line ends and the README with its table of the
-# game's texts; the program stripped, with its version resource and an icon
+# text files with CR LF line ends and the README translating every text of
+# the game; the program stripped, with its version resource and an icon
 # of four sizes;
 # and packing twice gives the same bytes.
 set -eu
@@ -11,14 +11,16 @@ fail() { echo "zip: $*" >&2; exit 1; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lukuruutu-zip-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
+# The zip of this build's version: a folder may hold an older one too.
+version=lukuruutu-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack >/dev/null)
-zip=$(cd "$build" && pwd)/$(cd "$build" && ls lukuruutu-*-windows-x86_64.zip)
+zip=$(cd "$build" && pwd)/$version-windows-x86_64.zip
+[ -f "$zip" ] || fail "cpack made no $version-windows-x86_64.zip"
 cp "$zip" "$scratch/first.zip"
 sleep 1
 (cd "$build" && cpack >/dev/null)
 cmp -s "$zip" "$scratch/first.zip" || fail "two packings of the same build differ"
 
-version=$(basename "$zip" -windows-x86_64.zip)
 (cd "$scratch" && cmake -E tar xf "$zip")
 contents=$(cd "$scratch" && find "$version" -type f | sort | tr '\n' ' ')
 [ "$contents" = "$version/LICENSE.txt $version/README.txt $version/lukuruutu.exe " ] ||
@@ -28,7 +30,20 @@ for text in README.txt LICENSE.txt; do
   lines=$(wc -l < "$folder/$text")
   [ "$(grep -c "$(printf '\r')\$" "$folder/$text")" -eq "$lines" ] || fail "$text has lines not ended by CR LF"
 done
-grep -qF "Odota. Mietin." "$folder/README.txt" || fail "README.txt does not translate the game's texts"
+# Every text the game shows, each with its translation under it: the texts
+# as the tests know them, and the score line's two words, found in the
+# README with its lines joined.
+readme=$(tr -s ' \r\n' '   ' <"$folder/README.txt")
+texts="$(dirname "$0")/../tests/support/texts.h"
+{
+  sed -n 's/.*"\(.*\)";$/\1/p' "$texts"
+  printf '%s\n' "Koneen pisteet:" "Pelaajan pisteet:"
+} | while IFS= read -r text; do
+  case $readme in
+    *" $text "*) ;;
+    *) fail "README.txt does not translate \"$text\"" ;;
+  esac
+done
 headers=$(x86_64-w64-mingw32-objdump -h "$folder/lukuruutu.exe")
 echo "$headers" | grep -q '\.debug_' && fail "lukuruutu.exe is not stripped"
 echo "$headers" | grep -q '\.rsrc' || fail "lukuruutu.exe has no resources"
