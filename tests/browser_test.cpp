@@ -193,11 +193,15 @@ TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
       << "the move after the paste was not taken within 45 s";
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   const std::string lag = browser->Lag();
-  std::printf(
-      "a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, its heap at most %lld MB\n",
-      static_cast<long long>(took.count()), JsonNumber(lag, "lag"), JsonNumber(lag, "heap") >> 20);
+  // Only Chromium tells the heap's size; elsewhere it is said unmeasured.
+  const long long heap = JsonNumber(lag, "heap");
+  const std::string heapSaid = heap > 0 ? "its heap at most " + std::to_string(heap >> 20) + " MB"
+                                        : "its heap unmeasured in " + BrowserUnderTest();
+  std::printf("a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, %s\n",
+              static_cast<long long>(took.count()), JsonNumber(lag, "lag"), heapSaid.c_str());
   EXPECT_LE(JsonNumber(lag, "lag"), 250);
-  EXPECT_LE(JsonNumber(lag, "heap"), 200ll << 20);
+  if (BrowserUnderTest() == "chromium") EXPECT_GT(heap, 0) << "Chromium's heap went unmeasured";
+  EXPECT_LE(heap, 200ll << 20);
 }
 
 // The mouse wheel or a touchpad's scroll over the game sends nothing: the

@@ -359,6 +359,10 @@ namespace {
 // and so the game there.
 class RandomPlayer {
  public:
+  // The soak's own time limit, past its length: a game that never lets the
+  // player quit fails it rather than running on.
+  static constexpr std::chrono::seconds GivingUp{120};
+
   RandomPlayer(MemoryDevice& device, std::chrono::seconds length, unsigned seed)
       : device(device), random(seed), deadline(std::chrono::steady_clock::now() + length) {}
 
@@ -369,7 +373,11 @@ class RandomPlayer {
     CheckState();
     if (testing::Test::HasFatalFailure()) return;
     if (GameOver) return AtThePrompt();
-    if (std::chrono::steady_clock::now() >= deadline && games > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline + GivingUp) {
+      FAIL() << "the games went on " << GivingUp.count() << " s past their time: Escape and a legal move did not quit";
+    }
+    if (now >= deadline && games > 0) {
       device.Type("\x1b" + Digit(LegalRows()));
       return;
     }
