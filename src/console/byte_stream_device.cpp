@@ -16,6 +16,7 @@ constexpr int SequenceWaitMs = 500;
 
 }   // namespace
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 int ByteStreamDevice::ReadKey() {
   while (!decoder.HasKey()) {
     int byte = ReadByte(decoder.InSequence() ? SequenceWaitMs : -1);
@@ -33,6 +34,7 @@ int ByteStreamDevice::ReadKey() {
 
 void ByteStreamDevice::InputEnded() { std::exit(ConsoleEndedStatus); }
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 int BlockReadingDevice::ReadByte(int timeoutMs) {
   if (start == end) {
     int waited = WaitForInput(timeoutMs);

@@ -172,6 +172,7 @@ void EndLine() {
   Send();
 }
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 std::uint8_t GetKey() {
   for (;;) {
     int code = Device->ReadKey();

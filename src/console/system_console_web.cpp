@@ -59,6 +59,7 @@ class PageDevice final : public BlockReadingDevice {
  protected:
   // A page never ends its input; keys already sent come before a redraw.
   // The page answers with the codes it is given.
+  // On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
   int WaitForInput(int timeoutMs) override { return AwaitPageInput(timeoutMs, Ready, ScreenLost, NoByte); }
 
   int ReadAvailable(unsigned char* into, std::size_t size) override { return TakePageInput(into, size); }

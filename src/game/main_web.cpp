@@ -9,6 +9,7 @@
 #include "game/turn_cycle.h"
 #include "search/move_search.h"
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 int main() {
   OpenSystemConsole();
   WarmUpSearch();

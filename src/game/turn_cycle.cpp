@@ -57,6 +57,7 @@ void InitProgram() {
 }
 
 // The scores are compared as the signed numbers they are.
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 void AnnounceResult() {
   if (PlayerScore > ComputerScore) WriteLine(WinText);
   if (PlayerScore == ComputerScore) WriteLine(DrawText);
@@ -65,6 +66,7 @@ void AnnounceResult() {
   GetKey();   // any key deals the next game, Escape included
 }
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 void PlayTurns() {
   do {
     if (ComputerToMove) {
@@ -76,6 +78,7 @@ void PlayTurns() {
   } while (!GameOver && !QuitRequested);
 }
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 void PlayGame() {
   NewGame();
   DrawScreen();

@@ -17,6 +17,7 @@ constexpr char MarkerRefusal[] = "Et voi valita t\xE4hte\xE4!";
 
 }   // namespace
 
+// On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 void ReadPlayerMove() {
   // Fixed for the whole turn: every digit names a row of this column.
   const std::uint8_t moveColumn = MarkerCol;
