@@ -299,7 +299,7 @@ step_tidy() {
   # shellcheck disable=SC2046
   clang-tidy -p build-web --quiet --checks=-bugprone-dynamic-static-initializers \
     --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" --extra-arg=-D__EMSCRIPTEN__ \
-    --extra-arg=-isystem"$sysroot/include/compat" $(sources | grep '_web\.cpp$') tests/support/web/main_no_memory.cpp tests/support/web/main_full_heap.cpp
+    --extra-arg=-isystem"$sysroot/include/compat" $(sources | grep '_web\.cpp$') tests/support/web/main_*.cpp
 }
 
 step_manual() { mandoc -T lint -W warning man/lukuruutu.6; }

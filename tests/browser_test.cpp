@@ -30,6 +30,7 @@ namespace {
 // The page's own line once the game has ended.
 constexpr char Ended[] = "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.";
 constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.";
+constexpr char Fault[] = "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.";
 constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
 
 // A desktop window; a tall one leaves the terminal rows to spare under the
@@ -200,7 +201,9 @@ TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
   std::printf("a megabyte's paste: through in %lld ms; the page's timers at most %lld ms late, %s\n",
               static_cast<long long>(took.count()), JsonNumber(lag, "lag"), heapSaid.c_str());
   EXPECT_LE(JsonNumber(lag, "lag"), 250);
-  if (BrowserUnderTest() == "chromium") EXPECT_GT(heap, 0) << "Chromium's heap went unmeasured";
+  if (BrowserUnderTest() == "chromium") {
+    EXPECT_GT(heap, 0) << "Chromium's heap went unmeasured";
+  }
   EXPECT_LE(heap, 200ll << 20);
 }
 
@@ -595,6 +598,22 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
   // Said where the player looks, as any end is, with the way to a new game.
   EXPECT_NE(browser->Text().find("Peli pysähtyi, koska muisti loppui."), std::string::npos);
+  EXPECT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
+}
+
+// A fault of the game's (its first search traps) ends the game as exhausted
+// memory does: the last screen kept, the page's line and its end panel
+// saying so, and the way to a new game with the focus.
+TEST_F(Browser, FaultOfTheGameIsReportedInThePage) {
+  std::string page = PageUnderTest();
+  Open(DesktopWidth, TallHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-fault.html");
+  Settle(*browser, nullptr);
+  browser->SendText(std::to_string(LegalRow(browser->Screen())));
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == Fault; })) << browser->Status();
+  std::vector<std::string> screen = browser->Screen();
+  ASSERT_GT(screen.size(), ScoreLine);
+  EXPECT_EQ(screen[ScoreLine], texts::Waiting);
+  EXPECT_NE(browser->Text().find("Peli pysähtyi virheeseen."), std::string::npos);
   EXPECT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
 }
 

@@ -4,7 +4,8 @@
 // the bytes of key presses as a terminal sends them; { size: [columns, rows] };
 // { drawn: count }, that many bytes of output are on the screen. To the page:
 // { output: Uint8Array }, UTF-8 text for the terminal; { ended: status }, the
-// game has stopped (an exit status, or "abort").
+// game has stopped (an exit status, or "abort": the runtime's abort, or a
+// fault of the game's).
 //
 // What the game writes goes to the page as it is written, as a terminal's
 // output does, so that a message (the waiting message before a search) is on
@@ -138,3 +139,10 @@ Module.onAbort = () => {
   LukuruutuPage.send();
   postMessage({ ended: "abort" });
 };
+// A fault of the game's once it has started (a trap, a runtime error) comes
+// out of a key wait's promise, as a rejection that nothing handles and no
+// error event reports: it ends the game as an abort does.
+addEventListener("unhandledrejection", (event) => {
+  console.error(`lukuruutu: ${event.reason}`);
+  Module.onAbort();
+});
