@@ -207,7 +207,7 @@ build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything 
 # key-wait list must hold at every level. The cases that time the page run
 # in the timed part, alone.
 web_runs="build-web.chromium build-web.firefox build-web.webkit build-web-debug.chromium build-web-debug.firefox build-web-debug.webkit"
-timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*'
+timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*:*.FirstReplyOfAVisit*'
 browser_cases=-$timed_browser_cases
 browser_run() {   # browser_run PAGE.ENGINE
   LUKURUUTU_BROWSER=${1#*.} LUKURUUTU_PAGE="$PWD/${1%.*}/lukuruutu.html" \

@@ -51,6 +51,12 @@ bool Inside(const BrowserSession::Box& box, int width, int height) {
   return box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
 }
 
+// Whether inner lies wholly inside outer.
+bool Within(const BrowserSession::Box& inner, const BrowserSession::Box& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
 bool Overlap(const BrowserSession::Box& a, const BrowserSession::Box& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -123,6 +129,19 @@ TEST_F(Browser, PageIsOneFileThatAsksForNothing) {
   std::mt19937 random(1);
   PlayOneGame(*browser, first, random, false);
   EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
+}
+
+// The page's content policy itself keeps it off the network: a fetch, an
+// image and a script from elsewhere are each refused by it, whatever the
+// browser would let through.
+TEST_F(Browser, ContentPolicyRefusesEveryConnection) {
+  Open();
+  const std::vector<std::string> refused = browser->TryTheNetwork();
+  for (const std::string directive : {"connect-src", "img-src", "script-src"}) {
+    EXPECT_TRUE(std::any_of(refused.begin(), refused.end(),
+                            [&](const std::string& named) { return named.rfind(directive, 0) == 0; }))
+        << "the content policy let a request through that " << directive << " should refuse";
+  }
 }
 
 // The keys as in a terminal: the marker's own row refused; x, ä, Ctrl+C (with
@@ -239,6 +258,36 @@ TEST_F(Browser, WaitingMessageShowsWhileTheComputerThinks) {
   ASSERT_GE(waiting, 0) << "never on the screen";
   ASSERT_GE(reply, waiting);
   EXPECT_LE(waiting, reply / 2);
+}
+
+// The search is warmed up while the page loads, so that the first reply of a
+// visit comes as quickly as the first reply of the next game, in the same
+// page, by when the engine has long compiled the search at its best; without
+// the warm-up the first takes two to three times as long. Each is the
+// deepest search of its game, the same count of positions on every deal.
+TEST_F(Browser, FirstReplyOfAVisitIsAsQuickAsTheNextGames) {
+  Open(DesktopWidth, TallHeight);
+  Shown first = Settle(*browser, nullptr);
+  const long long firstReply =
+      JsonNumber(browser->Watch(std::to_string(LegalRow(browser->Screen())), texts::Waiting), "gone");
+  ASSERT_GT(firstReply, 0) << "no reply to the first move";
+  Shown now = Settle(*browser, &first.grid);
+  std::mt19937 random(PlaySeed());
+  const bool computerOpensNext = PlayOneGame(*browser, now, random, false);
+  ASSERT_FALSE(HasFailure());
+  const Grid last = Settle(*browser, nullptr).grid;
+  long long nextReply = 0;
+  if (computerOpensNext) {
+    nextReply = JsonNumber(browser->Watch("x", texts::Waiting), "gone");
+  } else {
+    browser->SendText("x");
+    Settle(*browser, &last);
+    nextReply = JsonNumber(browser->Watch(std::to_string(LegalRow(browser->Screen())), texts::Waiting), "gone");
+  }
+  ASSERT_GT(nextReply, 0) << "no first reply in the next game";
+  std::printf("the first reply of the visit after %lld ms, of the next game after %lld ms: %.2f times\n", firstReply,
+              nextReply, static_cast<double>(firstReply) / static_cast<double>(nextReply));
+  EXPECT_LE(firstReply, nextReply * 3 / 2);
 }
 
 // A move typed while the computer thinks is taken as soon as the reply is
@@ -519,8 +568,10 @@ TEST_F(Browser, ScreenFitsEveryWindow) {
     CheckFirstScreen(*shown);
     EXPECT_GE(shown->rows.size(), 27u);
     const BrowserSession::Box screen = browser->BoxOf(".xterm-screen"), keys = browser->BoxOf("#keys"),
-                              footer = browser->BoxOf("footer");
+                              footer = browser->BoxOf("footer"), room = browser->BoxOf("#terminal");
     EXPECT_TRUE(Inside(screen, window.width, window.height));
+    EXPECT_TRUE(Within(screen, room)) << "the screen, " << screen.width << " wide, overflows its room of "
+                                      << room.width;
     EXPECT_TRUE(Inside(keys, window.width, window.height));
     EXPECT_TRUE(Inside(footer, window.width, window.height)) << "the page scrolls";
     EXPECT_FALSE(Overlap(screen, keys)) << "the keys cover the game's text";

@@ -190,6 +190,10 @@ std::string BrowserSession::Icon() { return JsonString(Ask("{\"text\":true}"), "
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 
+std::vector<std::string> BrowserSession::TryTheNetwork() {
+  return JsonStrings(Ask("{\"tryNetwork\":true}"), "refused");
+}
+
 BrowserSession::Accessible BrowserSession::ReadAccessibility() {
   const std::string answer = Ask("{\"accessibility\":true}");
   return {JsonStrings(answer, "rows"), JsonString(answer, "live"), JsonStrings(answer, "names")};

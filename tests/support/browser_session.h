@@ -78,6 +78,9 @@ class BrowserSession final : public ScreenSession {
   std::string InputMode();              // the terminal's input's: "none" asks for no soft keyboard
   std::string Icon();                   // the favicon's URL
   std::vector<std::string> Refused();   // the requests the page made, all refused
+  // The page tries to reach the network by fetch, an image and a script: the
+  // content policy's directives that refused them.
+  std::vector<std::string> TryTheNetwork();
   // What a screen reader is given: the terminal's rows as the accessibility
   // tree holds them, what its live region announces, the page's aria-labels.
   struct Accessible {

@@ -29,6 +29,8 @@
 //   {"text": true}      -> {"text": the page's text as it is shown, "title", "focused": the text of what
 //                          has the keyboard's focus, "inputMode": the terminal input's, "icon": the favicon's URL}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
+//   {"tryNetwork": true} -> {"refused": [the content policy's directives that refused them]}: the page tries
+//                          to reach a closed port on this machine by fetch, an image and a script
 //   {"screenshot": path}                                        -> {}
 //   {"close": true}     -> {}: the page closed, for the next "open"
 //   {"watchLag": true}  -> {}: from now on the page notes how late its timers run (its main thread held up),
@@ -183,6 +185,34 @@ function ReadAccessibility() {
   };
 }
 
+// The ways a page could reach the network, each tried on a closed port of
+// this machine; the content policy's directives that refused them, as its
+// violations name them.
+async function TryTheNetwork() {
+  const refused = new Set();
+  const note = (event) => refused.add(event.effectiveDirective || event.violatedDirective);
+  document.addEventListener("securitypolicyviolation", note);
+  const url = "http://127.0.0.1:9/";
+  await fetch(url).catch(() => {});
+  const loaded = (element) =>
+    new Promise((done) => {
+      element.onload = element.onerror = done;
+    });
+  const image = new Image();
+  const imageLoaded = loaded(image);
+  image.src = `${url}image.png`;
+  await imageLoaded;
+  const script = document.createElement("script");
+  const scriptLoaded = loaded(script);
+  script.src = `${url}script.js`;
+  document.head.append(script);
+  await scriptLoaded;
+  await new Promise((done) => setTimeout(done, 100)); // the violations are reported a task later
+  document.removeEventListener("securitypolicyviolation", note);
+  script.remove();
+  return { refused: [...refused].sort() };
+}
+
 // Every 20 ms of the page's clock, how late the timer came, and the heap.
 function WatchLag() {
   window.lagWatch = { lag: 0, heap: 0 };
@@ -328,6 +358,7 @@ async function Answer(request) {
       inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
       icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
     };
+  if (request.tryNetwork) return page.evaluate(TryTheNetwork);
   if (request.refused) return { refused: engine === "webkit" ? (await page.seen()).refused : refused };
   if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
   if (request.close) return void (await page.close());
