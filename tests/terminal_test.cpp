@@ -5,13 +5,16 @@
 // pipes, scripted games and their end of input; and the command line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "game/deal.h"
 #include "game/game_state.h"
@@ -235,6 +238,46 @@ TEST(Pipes, SequenceWithItsBytesApartIsOneKey) {
   const std::string shown = scratch.Read("output");
   EXPECT_EQ(Hints(shown), 2u);
   EXPECT_NE(shown.find(texts::Waiting), std::string::npos) << "the game ended at the first move: the arrow was Escape";
+}
+
+// Keys that come down the pipe one byte at a time, 20 to 300 microseconds
+// apart, while the game is busy answering the ones before: every one is
+// taken, a hint each, and the last, Escape and a legal move, end the game.
+// (Under Wine this goes through the Windows build's pipe reader thread.)
+TEST(Pipes, KeysComingByteByByteAreEachTaken) {
+  Scratch scratch;
+  constexpr int Keys = 2000;
+  const std::string keys = std::string(Keys, 'x') + "\x1b" + "123456789";
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const pid_t game = fork();
+  if (game == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    close(input[1]);
+    execl("/bin/sh", "sh", "-c", ("exec timeout 60 " + Binary + " > " + scratch.File("output") + " 2>&1").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  // A game that ended early must not end the test by SIGPIPE.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
+  ASSERT_TRUE(Eventually([&] { return scratch.Read("output").find("Koneen pisteet") != std::string::npos; }));
+  std::mt19937 random(7);
+  for (char key : keys) {
+    if (write(input[1], &key, 1) != 1) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(20 + random() % 281));
+  }
+  close(input[1]);
+  int status = 0;
+  waitpid(game, &status, 0);
+  sigaction(SIGPIPE, &before, nullptr);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the game ended after " << Hints(scratch.Read("output")) << " of " << Keys
+                                    << " keys";
+  EXPECT_EQ(Hints(scratch.Read("output")), static_cast<std::size_t>(Keys));
 }
 
 // A reader that goes away ends the program at once, by SIGPIPE, instead of

@@ -24,6 +24,15 @@
 
 namespace {
 
+// A build for the tests reads every pipe through the reader thread: the
+// pipes of Wine, under which the tests run, can be looked into, so the
+// thread would otherwise never run there.
+#ifdef LUKURUUTU_PIPE_READER_ALWAYS
+constexpr bool ReaderForEveryPipe = true;
+#else
+constexpr bool ReaderForEveryPipe = false;
+#endif
+
 static_assert(windows::VkUp == VK_UP && windows::VkF12 == VK_F12 && windows::VkClear == VK_CLEAR);
 static_assert(windows::VkLWin == VK_LWIN && windows::VkRWin == VK_RWIN && windows::VkLShift == VK_LSHIFT &&
               windows::VkRMenu == VK_RMENU);
@@ -110,12 +119,14 @@ class PipeReader {
       unsigned char chunk[sizeof buffer];
       DWORD got = 0;
       const bool read = ReadFile(Input, chunk, static_cast<DWORD>(free), &got, nullptr) != 0 && got > 0;
+      // The event is set under the lock: set after it, it could follow a
+      // take of these very bytes, and tell of bytes that are gone.
       EnterCriticalSection(&lock);
       std::memcpy(buffer + count, chunk, got);
       count += got;
       ended = !read;
-      LeaveCriticalSection(&lock);
       SetEvent(arrived);
+      LeaveCriticalSection(&lock);
       if (!read) return;
     }
   }
@@ -235,13 +246,14 @@ class WindowsConsole final : public BlockReadingDevice {
   // then on by a thread of its own, which the wait waits on.
   int WaitForInput(int timeoutMs) override {
     if (reader.Started()) return reader.Wait(timeoutMs) ? Ready : NoByte;
-    if (timeoutMs < 0 || GetFileType(Input) != FILE_TYPE_PIPE) return Ready;
-    switch (LookIntoPipe(timeoutMs)) {
+    if (GetFileType(Input) != FILE_TYPE_PIPE || (timeoutMs < 0 && !ReaderForEveryPipe)) return Ready;
+    switch (ReaderForEveryPipe ? Pipe::Unseen : LookIntoPipe(timeoutMs)) {
       case Pipe::HasBytes: return Ready;
       case Pipe::Empty: return NoByte;
       case Pipe::Unseen: break;
     }
     if (reader.Start()) return reader.Wait(timeoutMs) ? Ready : NoByte;
+    if (timeoutMs < 0) return Ready;
     // Without a thread the wait is bounded all the same, at a cost: a byte
     // that came meanwhile is taken for the next key's.
     Sleep(static_cast<DWORD>(timeoutMs));
