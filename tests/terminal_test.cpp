@@ -261,7 +261,8 @@ TEST(Pipes, KeysComingByteByByteAreEachTaken) {
   }
   close(input[0]);
   // A game that ended early must not end the test by SIGPIPE.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
   ASSERT_TRUE(Eventually([&] { return scratch.Read("output").find("Koneen pisteet") != std::string::npos; }));
