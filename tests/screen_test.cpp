@@ -194,6 +194,52 @@ INSTANTIATE_TEST_SUITE_P(, PlayerMove, testing::Values(
     TurnName);
 // clang-format on
 
+// The rule at its edges: the marker in a corner, the one number of its
+// column in the first or the last row, -15 or 14; the digit of that row
+// takes it, and the digit of the marker's own row is refused.
+struct EdgeTurn {
+  const char* name;
+  int markerRow, markerColumn;
+  int row;   // where the column's one number stands
+  int value;
+};
+
+class PlayerMoveAtTheEdges : public GameStateTestWithParam<EdgeTurn> {
+ protected:
+  TestConsole device{82, 40};
+};
+
+TEST_P(PlayerMoveAtTheEdges, TakesTheColumnsOneNumber) {
+  const EdgeTurn& turn = GetParam();
+  LoadPosition({}, 0, 5);
+  Board(turn.markerRow, turn.markerColumn) = DealtBoard(turn.markerRow, turn.markerColumn) = MarkerCell;
+  Board(turn.row, turn.markerColumn) = DealtBoard(turn.row, turn.markerColumn) = static_cast<CellValue>(turn.value);
+  MarkerRow = static_cast<std::uint8_t>(turn.markerRow);
+  MarkerCol = static_cast<std::uint8_t>(turn.markerColumn);
+  DrawScreen();
+  device.Type(std::to_string(turn.markerRow) + std::to_string(turn.row));
+  ReadPlayerMove();
+  EXPECT_TRUE(device.AllTyped());
+  EXPECT_EQ(device.Line(25), MarkerRefusal);
+  EXPECT_EQ(MarkerRow, turn.row);
+  EXPECT_EQ(MarkerCol, turn.markerColumn);
+  EXPECT_EQ(PlayerScore, 5 + turn.value);
+  EXPECT_EQ(Board(turn.markerRow, turn.markerColumn), EmptyCell);
+  EXPECT_EQ(Board(turn.row, turn.markerColumn), MarkerCell);
+  EXPECT_TRUE(StateIsConsistent());
+}
+
+void PrintTo(const EdgeTurn& param, std::ostream* out) { *out << param.name; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, PlayerMoveAtTheEdges, testing::Values(
+    EdgeTurn{"TopLeftTakesTheLastRow", 1, 1, 9, 14},
+    EdgeTurn{"BottomLeftTakesTheFirstRow", 9, 1, 1, -15},
+    EdgeTurn{"TopRightTakesTheLastRow", 1, 9, 9, -15},
+    EdgeTurn{"BottomRightTakesTheFirstRow", 9, 9, 1, 14}),
+    [](const testing::TestParamInfo<EdgeTurn>& info) { return std::string(info.param.name); });
+// clang-format on
+
 // Refusals stack one per line and scroll the window at its bottom.
 class PlayerMoveScroll : public GameStateTest {};
 

@@ -92,6 +92,59 @@ TEST_F(Search, SingleNumberIsTakenWithoutSearching) {
   EXPECT_TRUE(StateIsConsistent());
 }
 
+// The rule at its edges: the marker in a corner of the grid, its row's only
+// number in the first or the last column, at either end of the numbers'
+// range, -15 and 14, and the scores at theirs. The number is taken, the
+// marker moves onto it, and the game goes on: the player's column holds a
+// number too.
+struct EdgeMove {
+  const char* name;
+  int markerRow, markerColumn;
+  int column;   // where the row's one number stands
+  int value;
+  int computerBefore;
+};
+
+class ComputerMoveAtTheEdges : public GameStateTestWithParam<EdgeMove> {
+ protected:
+  TestConsole device{80, 25};
+};
+
+TEST_P(ComputerMoveAtTheEdges, TakesTheRowsOneNumber) {
+  const EdgeMove& move = GetParam();
+  LoadPosition({}, move.computerBefore, 0);
+  Board(move.markerRow, move.markerColumn) = MarkerCell;
+  DealtBoard(move.markerRow, move.markerColumn) = MarkerCell;
+  Board(move.markerRow, move.column) = DealtBoard(move.markerRow, move.column) = static_cast<CellValue>(move.value);
+  const int other = move.markerRow == 1 ? 9 : 1;   // a number for the player in the new column
+  Board(other, move.column) = DealtBoard(other, move.column) = 1;
+  MarkerRow = static_cast<std::uint8_t>(move.markerRow);
+  MarkerCol = static_cast<std::uint8_t>(move.markerColumn);
+  ComputerToMove = true;
+  ComputerMove();
+  EXPECT_EQ(MarkerRow, move.markerRow);
+  EXPECT_EQ(MarkerCol, move.column);
+  EXPECT_EQ(ComputerScore, move.computerBefore + move.value);
+  EXPECT_EQ(Board(move.markerRow, move.markerColumn), EmptyCell);
+  EXPECT_EQ(Board(move.markerRow, move.column), MarkerCell);
+  EXPECT_FALSE(GameOver);
+  EXPECT_FALSE(ComputerToMove);
+  EXPECT_TRUE(StateIsConsistent());
+}
+
+void PrintTo(const EdgeMove& param, std::ostream* out) { *out << param.name; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(, ComputerMoveAtTheEdges, testing::Values(
+    EdgeMove{"TopLeftTakesTheLastColumn", 1, 1, 9, 14, 0},
+    EdgeMove{"TopRightTakesTheFirstColumn", 1, 9, 1, -15, 0},
+    EdgeMove{"BottomLeftTakesTheLastColumn", 9, 1, 9, -15, 0},
+    EdgeMove{"BottomRightTakesTheFirstColumn", 9, 9, 1, 14, 0},
+    EdgeMove{"LowestScoreGoesLower", 5, 9, 1, -15, -15 * 40},
+    EdgeMove{"HighestScoreGoesHigher", 5, 1, 9, 14, 14 * 40}),
+    [](const testing::TestParamInfo<EdgeMove>& info) { return std::string(info.param.name); });
+// clang-format on
+
 // Row 1 offers column 7, a dead end for the player, and column 2, the start
 // of a line of single moves down to the deepest ply. The values are told
 // apart by which column is taken.
