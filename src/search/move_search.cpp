@@ -131,12 +131,23 @@ LUKURUUTU_NOINLINE PlyFrame* NewPlyFrame() {
   return frame;
 }
 
+// How a take finds its pool: perhaps empty, so that the take may fall back
+// on dynamic memory; or Stocked, known to hold a record, so that the take has
+// no empty-pool branch. That branch is a call, and a WebAssembly engine keeps
+// no register across a call: every value live across it would be spilled on
+// the hot path too, taken or not.
+enum class Pool { MayBeEmpty, Stocked };
+
 // Both hand out a record with its link cleared; the taker sets the rest.
+template <Pool Stock = Pool::MayBeEmpty>
 LUKURUUTU_ALWAYS_INLINE MoveNode* TakeMoveNode(Search& s) {
   ++s.nodesTaken;
   MoveNode* node = s.moveNodePool;
-  if (node == nullptr) [[unlikely]]
+  if constexpr (Stock == Pool::Stocked) {
+    SEARCH_CHECK(node != nullptr);
+  } else if (node == nullptr) [[unlikely]] {
     return NewMoveNode();
+  }
   s.moveNodePool = node->next;
   node->next = nullptr;
   TraceTakeNode(node);
@@ -149,10 +160,14 @@ LUKURUUTU_ALWAYS_INLINE void ReleaseMoveNode(Search& s, MoveNode* node) {
   s.moveNodePool = node;
 }
 
+template <Pool Stock = Pool::MayBeEmpty>
 LUKURUUTU_ALWAYS_INLINE PlyFrame* TakePlyFrame(Search& s) {
   PlyFrame* frame = s.plyFramePool;
-  if (frame == nullptr) [[unlikely]]
+  if constexpr (Stock == Pool::Stocked) {
+    SEARCH_CHECK(frame != nullptr);
+  } else if (frame == nullptr) [[unlikely]] {
     return NewPlyFrame();
+  }
   s.plyFramePool = frame->parent;
   frame->parent = nullptr;
   TraceTakeFrame(frame);
@@ -229,7 +244,7 @@ LUKURUUTU_ALWAYS_INLINE int PreviousIndex(const Search& s) {
 // BoardSize: a column), each candidate scoring the move before it plus
 // (computer) or minus (player) its cell. Called with constants, so that each
 // side gets code of its own; Ply is the new ply.
-template <int Ply>
+template <int Ply, Pool Stock>
 LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int stride, int sign) {
   MoveNode* head = s.currentFrame->candidates;
   const int score = head->score;
@@ -244,7 +259,7 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   for (int index = 1; index <= BoardSize; ++index) {
     const CellValue value = line[(index - 1) * stride];
     if (!IsNumber(value)) continue;
-    MoveNode* node = TakeMoveNode(s);   // its next is already none
+    MoveNode* node = TakeMoveNode<Stock>(s);   // its next is already none
     node->score = static_cast<std::int16_t>(score + sign * value);
     node->index = static_cast<std::uint8_t>(index);
     *tail = node;
@@ -260,7 +275,7 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
     return;
   }
   // 4. The new ply's frame, and the trial move onto its first candidate.
-  PlyFrame* frame = TakePlyFrame(s);
+  PlyFrame* frame = TakePlyFrame<Stock>(s);
   frame->parent = s.currentFrame;
   frame->candidates = s.openList;
   frame->best = sign > 0 ? LowestBest : HighestBest;
@@ -270,15 +285,15 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
 
 // Generates the next ply's candidates and makes the trial move onto the
 // first, or scores a dead end. 1. Down one ply; the rest in ExpandLine.
-template <int Ply>
+template <int Ply, Pool Stock = Pool::MayBeEmpty>
 LUKURUUTU_ALWAYS_INLINE void ExpandPly(Search& s) {
   static_cast<void>(PlyOf<Ply>(s));   // checks the ply
   ++s.searchPly;
   constexpr int New = Deeper<Ply>;
   if (IsComputerPly<New>(s))
-    ExpandLine<New>(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
+    ExpandLine<New, Stock>(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
   else
-    ExpandLine<New>(s, &Board.cells[s.markerCell - (s.markerRow - 1) * BoardSize], BoardSize, -1);
+    ExpandLine<New, Stock>(s, &Board.cells[s.markerCell - (s.markerRow - 1) * BoardSize], BoardSize, -1);
 }
 
 // Folds the head of the current ply's candidates into the ply's best and
@@ -364,6 +379,31 @@ LUKURUUTU_ALWAYS_INLINE void SearchAnyDepth(Search& s) {
   }
 }
 
+// The passes of the cycle of ply 9 (see LeafCycle), on takes that find
+// their pools as Stock says.
+template <Pool Stock>
+LUKURUUTU_ALWAYS_INLINE void LeafCyclePasses(Search& s) {
+  do {
+    ExpandPly<CyclePly, Stock>(s);
+    if (s.openList != nullptr)
+      AdvanceSearch<DeepestPly>(s);
+    else
+      AdvanceSearch<CyclePly>(s);
+  } while (s.openList != nullptr);
+}
+
+// The most candidates a line offers: every cell of it but the marker's.
+constexpr int MaxLineCandidates = BoardSize - 1;
+
+// Whether the pools hold what one pass of the cycle can take.
+LUKURUUTU_ALWAYS_INLINE bool PoolsHoldAPass(const Search& s) {
+  if (s.plyFramePool == nullptr) return false;
+  const MoveNode* node = s.moveNodePool;
+  for (int held = 0; held < MaxLineCandidates; ++held, node = node->next)
+    if (node == nullptr) return false;
+  return true;
+}
+
 // The cycle of ply 9, from its first trial move to its last candidate backed
 // up: the same passes of step 6 as SearchAnyDepth makes, as a loop of their
 // own. Each pass expands ply 10 from the marker's cell on ply 9 (1: the
@@ -374,16 +414,21 @@ LUKURUUTU_ALWAYS_INLINE void SearchAnyDepth(Search& s) {
 // all backed up, OpenList empty. Nothing in it touches the frames above ply
 // 9, so the heads of plies 7 and 8 stay as the cycle found them, and with
 // them PreviousIndex of plies 9 and 10: both are read once, here.
+//
+// A pass takes at most one line's candidates, MaxLineCandidates nodes, and
+// one frame, and gives all of them back before the next pass (and the head
+// of ply 9 besides); nothing else in the cycle takes a record. So once the
+// pools hold that many as the cycle begins, no take in it can find its pool
+// empty, and the whole cycle runs on takes without the empty-pool test: the
+// same records, taken and given back in the same order. Short pools, as in
+// a run's first searches, take the path that may allocate.
 LUKURUUTU_ALWAYS_INLINE void LeafCycle(Search& s) {
   s.previousAtCycle = s.currentFrame->parent->parent->candidates->index;
   s.previousAtLeaf = s.currentFrame->parent->candidates->index;
-  do {
-    ExpandPly<CyclePly>(s);
-    if (s.openList != nullptr)
-      AdvanceSearch<DeepestPly>(s);
-    else
-      AdvanceSearch<CyclePly>(s);
-  } while (s.openList != nullptr);
+  if (PoolsHoldAPass(s))
+    LeafCyclePasses<Pool::Stocked>(s);
+  else
+    LeafCyclePasses<Pool::MayBeEmpty>(s);
 }
 
 // Step 6 of ComputerMove at a depth of ten, dispatched on the ply so that
