@@ -5,7 +5,11 @@
 // anew; a shell's bg runs the game without drawing or reading, its fg brings
 // it back, its kill %1 ends a stopped game; a game started in the
 // background waits for the foreground.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -27,38 +31,105 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string Binary = ProgramUnderTest();
 
-// A stop from outside gives the terminal back while stopped; on continuing
-// the game takes it again and plays on.
-TEST_F(GameInTmux, StopAndContinue) {
-  std::string raw = ModeNow();
-  Shell("kill -TSTP " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
-  EXPECT_TRUE(tmux->AutoWrap());
-  Shell("kill -CONT " + Pid());
-  EXPECT_TRUE(Eventually([&] { return ModeNow() == raw && !tmux->AutoWrap(); }));
-  tmux->SendKeys("x");
-  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25)));
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
-  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
+// A game that leads its own session, as a terminal window's or a tmux
+// pane's own command does, is in an orphaned process group, which the
+// kernel never stops: a stop from outside leaves it playing, in its own
+// mode, answering keys as they come.
+TEST(SessionLeader, StopFromOutsideLeavesItPlayingInItsMode) {
+  std::string slave;
+  const int master = OpenPty(slave);
+  const pid_t game = fork();
+  if (game == 0) {
+    setsid();   // the pty, opened first, becomes the game's controlling terminal
+    const int terminal = open(slave.c_str(), O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(terminal, fd);
+    execl("/bin/sh", "sh", "-c", ("exec " + Binary).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string output;
+  auto shows = [&](const std::string& text) {
+    return Eventually([&] {
+      char buffer[4096];
+      for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+      return output.find(text) != std::string::npos;
+    });
+  };
+  ASSERT_TRUE(shows("Koneen pisteet: 0 Pelaajan pisteet: 0"));
+  kill(game, SIGTSTP);
+  std::this_thread::sleep_for(300ms);
+  termios mode{};
+  tcgetattr(master, &mode);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u) << "the terminal was left in the shell's mode";
+  output.clear();
+  (void)!write(master, "x", 1);
+  EXPECT_TRUE(shows(texts::Hint)) << "a key typed after the stop was not answered";
+  kill(game, SIGKILL);
+  waitpid(game, nullptr, 0);
+  close(master);
 }
 
-// After a stop, whatever the shell drew meanwhile, the game draws its screen
-// again as soon as it is continued, without waiting for a key.
-TEST_F(GameInTmux, ContinueDrawsTheScreenAgain) {
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return ModeNow() == scratch.Read("before"); }));
-  Shell("printf '\\033[H\\033[2J' > " + tmux->Tty());   // the screen is lost meanwhile
-  ASSERT_TRUE(tmux->WaitFor([](const Capture& screen) { return !ScoreLineShown(screen); }));
-  Shell("kill -CONT " + Pid());
-  std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
-  ASSERT_TRUE(shown) << "the screen was not drawn again";
-  EXPECT_EQ(shown->rows[0], texts::Instruction1);
-  EXPECT_EQ(shown->cursorRow, ScoreLine + 1);
-  QuitWithALegalMove();
-  EXPECT_EQ(Status(), 0);
+// The same under tmux, the game its pane's own command.
+TEST_F(InTmux, PanesOwnGameStoppedFromOutsidePlaysOn) {
+  Scratch scratch;
+  Start("echo $$ > " + scratch.File("pid") + "; exec " + Binary, 82, 30);
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
+  kill(static_cast<pid_t>(scratch.AwaitNumber("pid")), SIGTSTP);
+  std::this_thread::sleep_for(300ms);
+  tmux->SendKeys("x");
+  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
+    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Hint;
+  })) << "a key typed after the stop was not answered";
+  EXPECT_FALSE(tmux->AutoWrap());
+}
+
+// A stop from outside gives the terminal back while stopped; on continuing
+// the game takes it again and plays on. (The game in a group of its own under
+// a leader in its session, as a shell's job is: a group that can be stopped.)
+TEST(StopFromOutside, GivesTheTerminalBackUntilContinued) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  kill(game.pid, SIGTSTP);
+  ASSERT_TRUE(game.Stopped());
+  EXPECT_TRUE(game.ModeAsFound());
+  EXPECT_TRUE(game.AutoWrapOnAtLast());
+  kill(game.pid, SIGCONT);
+  EXPECT_TRUE(Eventually([&] { return !game.ModeAsFound() && !game.AutoWrapOnAtLast(); }))
+      << "the continued game did not take the terminal again";
+  game.Type("x");
+  EXPECT_TRUE(game.Shows(texts::Hint));
+  game.Type(
+      "\x1b"
+      "123456789");
+  std::optional<int> status = game.Ended();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(game.ModeAsFound());
+}
+
+// The screen may be lost while the game is stopped: the continue draws it
+// again, whole.
+TEST(StopFromOutside, ContinueDrawsTheScreenAgain) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  kill(game.pid, SIGTSTP);
+  ASSERT_TRUE(game.Stopped());
+  const std::size_t before = game.Output().size();
+  kill(game.pid, SIGCONT);
+  EXPECT_TRUE(Eventually([&] {
+    const std::string& output = game.Output();
+    const std::size_t clear = output.find("\x1b[H\x1b[2J", before);
+    return clear != std::string::npos &&
+           output.find("Koneen pisteet: 0 Pelaajan pisteet: 0", clear) != std::string::npos;
+  })) << "the screen was not drawn again";
+  game.Type(
+      "\x1b"
+      "123456789");
+  std::optional<int> status = game.Ended();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
 // bash's kill %1 sends TERM and then CONT to a stopped job: the game must end

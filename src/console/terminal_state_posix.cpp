@@ -41,7 +41,7 @@
 //
 // The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
 // tcgetattr, tcsetattr, tcflush, write, read, poll, fcntl, sigaction,
-// sigprocmask, raise and errno (the continue handler's redraw reaches write,
+// sigprocmask, sigpending, raise and errno (the continue handler's redraw reaches write,
 // poll and read through the terminal device); and setrlimit and ioctl (the
 // redraw's TIOCGWINSZ), which POSIX does not list but which are plain system
 // calls on Linux and the BSDs, with no lock or buffer in the C library. The
@@ -265,6 +265,14 @@ void EndOnCpuLimit(int) { EndOnSignal(SIGXCPU); }
 // The terminal back, then the stop itself, with every other signal still
 // blocked: one that comes while stopped (TERM, or bash's kill %1) is
 // delivered as the game continues, and ends it then.
+//
+// A game whose process group is orphaned (it leads its own session, as the
+// command of a terminal window or of a tmux pane does) is never stopped:
+// the kernel drops the signal, and no continue follows, which would take the
+// terminal again. Nothing could continue such a game anyway, so it takes
+// the terminal back at once and plays on, as the person at that terminal
+// expects of a game that has not stopped. A continue that came while it
+// was stopped is pending here, blocked, and takes the terminal itself.
 void StopOnSignal(int signal) {
   int savedErrno = errno;
   GiveBackTerminal(0);
@@ -277,6 +285,11 @@ void StopOnSignal(int signal) {
   (void)raise(signal);   // the process stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   SetHandler(signal, StopOnSignal, true);
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 0) {
+    Stopped = 0;
+    TakeTerminal();
+  }
   errno = savedErrno;
 }
 
