@@ -5,13 +5,15 @@
 // terminal given back after each.
 //
 // Here: Escape and a move, Ctrl+\ and other signals, a limit on CPU time,
-// closed streams, a terminal that is not the session's, stalled output,
+// closed streams, a terminal that is not the session's, stalled output (a
+// terminal or a pipe that does not read, a redraw after a continue),
 // exhausted memory, continues racing the end; the mode and auto-wrap
 // restored, no core file, the keys typed for the game and a paste kept from
 // the shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +261,28 @@ TEST(SlowTerminal, TakesTheClosingAutoWrapOnceItReadsAgain) {
 // always gets there and ends the game at once.
 class StalledOutputAndTypedAhead : public testing::TestWithParam<int> {};
 
+// Types count keys, as many as the terminal takes within 5 s, then the quit
+// key, as soon as the terminal takes it within 1.5 s.
+void TypeAheadThenQuit(int keyboard, std::size_t count) {
+  const std::string keys(count, 'x');
+  const auto typing = std::chrono::steady_clock::now();
+  for (std::size_t sent = 0; sent < keys.size() && std::chrono::steady_clock::now() - typing < 5s;) {
+    const ssize_t wrote = write(keyboard, keys.data() + sent, keys.size() - sent);
+    if (wrote > 0)
+      sent += static_cast<std::size_t>(wrote);
+    else
+      std::this_thread::sleep_for(1ms);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (write(keyboard, "\x1c", 1) != 1 && std::chrono::steady_clock::now() - start < 1500ms)
+    std::this_thread::sleep_for(1ms);
+}
+
+void ExpectQuitEnded(const std::optional<int>& status) {
+  ASSERT_TRUE(status) << "still running after the quit key";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << "status " << *status;
+}
+
 TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
   PtyGame game("exec " + Binary);
   ASSERT_TRUE(game.Dealt());
@@ -270,23 +294,56 @@ TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
     }
   });
   std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
-  const std::string keys(static_cast<std::size_t>(GetParam()), 'x');
-  const auto typing = std::chrono::steady_clock::now();
-  for (std::size_t sent = 0; sent < keys.size() && std::chrono::steady_clock::now() - typing < 5s;) {
-    const ssize_t wrote = write(game.Keyboard(), keys.data() + sent, keys.size() - sent);
-    if (wrote > 0)
-      sent += static_cast<std::size_t>(wrote);
-    else
-      std::this_thread::sleep_for(1ms);
-  }
-  const auto start = std::chrono::steady_clock::now();
-  while (write(game.Keyboard(), "\x1c", 1) != 1 && std::chrono::steady_clock::now() - start < 1500ms)
-    std::this_thread::sleep_for(1ms);
+  TypeAheadThenQuit(game.Keyboard(), static_cast<std::size_t>(GetParam()));
   std::optional<int> status = game.Ended(1500ms, false);
   done = true;
   resizer.join();
-  ASSERT_TRUE(status) << "still running after the quit key";
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGQUIT) << "status " << *status;
+  ExpectQuitEnded(status);
+}
+
+// A stop and a continue while the game waits for a key, its output queue
+// full: the screen drawn again after the continue waits for the terminal,
+// and the keys typed meanwhile are taken in all the same.
+TEST(StalledRedrawAfterAStop, QuitKeyEndsAtOnce) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  kill(game.pid, SIGTSTP);
+  ASSERT_TRUE(game.Stopped());
+  game.StopOutput();
+  kill(game.pid, SIGCONT);
+  std::this_thread::sleep_for(200ms);   // the redraw under way, waiting for the terminal
+  TypeAheadThenQuit(game.Keyboard(), 6000);
+  ExpectQuitEnded(game.Ended(1500ms, false));
+}
+
+// The game's output a pipe whose reader has stopped reading (a tee or a
+// pager that stalled): the keys typed at the terminal are taken in all the
+// same.
+TEST(StalledPipeOutput, QuitKeyEndsAtOnce) {
+  Scratch scratch;
+  const std::string fifo = scratch.File("output");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  PtyGame game("exec " + Binary + " > " + fifo);
+  std::string output;
+  ASSERT_TRUE(Eventually([&] {
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+    return output.find("Koneen pisteet: 0 Pelaajan pisteet: 0") != std::string::npos;
+  }));
+  // The pipe filled by a writer of the test's own, to its last byte.
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  const std::string filler(4096, '.');
+  while (write(writer, filler.data(), filler.size()) > 0) {
+  }
+  while (write(writer, ".", 1) > 0) {
+  }
+  close(writer);
+  game.Type("x");   // a hint to write, which has to wait for the reader
+  std::this_thread::sleep_for(200ms);
+  TypeAheadThenQuit(game.Keyboard(), 6000);
+  ExpectQuitEnded(game.Ended(1500ms, false));
+  close(reader);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StalledOutputAndTypedAhead, testing::Values(1000, 4200, 8000));

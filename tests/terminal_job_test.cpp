@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -303,5 +304,48 @@ TEST_P(BackgroundStop, GivesTheTerminalBackUntilContinued) {
 
 INSTANTIATE_TEST_SUITE_P(, BackgroundStop, testing::Values(SIGTTIN, SIGTTOU),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Where in output a character or an escape sequence is broken into by
+// another's bytes (the rest of a UTF-8 character missing, or a sequence
+// ended by anything but its final byte); npos when nowhere.
+std::size_t FirstBrokenUnit(const std::string& output) {
+  for (std::size_t at = 0; at < output.size();) {
+    const auto lead = static_cast<unsigned char>(output[at]);
+    std::size_t next = at + 1;
+    if (lead == 0x1b && next < output.size() && output[next] == '[') {
+      for (++next; next < output.size() && output[next] >= 0x20 && output[next] <= 0x3f; ++next) {
+      }
+      if (next < output.size() && (output[next] < 0x40 || output[next] > 0x7e)) return at;
+      ++next;
+    } else if (lead >= 0xc0) {
+      const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+      for (; next < at + length && next < output.size(); ++next)
+        if ((static_cast<unsigned char>(output[next]) & 0xc0) != 0x80) return at;
+    }
+    at = next;
+  }
+  return std::string::npos;
+}
+
+// Continues that come while the game writes to a terminal that reads slowly
+// take the terminal again, with an escape sequence of their own, but never
+// inside one of the game's characters or sequences that a write has cut.
+TEST(ContinueStormOnASlowTerminal, NoSequenceLandsInsideACharacter) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  {
+    ContinueStorm storm(game.pid);
+    for (auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < 3s;) {
+      game.ReadSome(7);
+      std::this_thread::sleep_for(50us);
+    }
+  }
+  std::this_thread::sleep_for(100ms);
+  const std::string& output = game.Output();
+  const std::size_t broken = FirstBrokenUnit(output);
+  EXPECT_EQ(broken, std::string::npos) << "broken at byte " << broken << " of " << output.size() << ": "
+                                       << output.substr(broken == std::string::npos ? 0 : broken, 12);
+  EXPECT_GT(std::count(output.begin(), output.end(), '\xa4'), 100) << "too few characters written to try";
+}
 
 }   // namespace

@@ -9,8 +9,8 @@
 //
 // A platform console may draw the screen again from a signal handler
 // (RedrawIfIdle): every operation that changes what is remembered or where
-// the cursor is marks itself busy while it runs, and the handler draws only
-// when none is.
+// the cursor is, and every key wait, marks itself busy while it runs, and
+// the handler draws only when none is.
 #include "console/console.h"
 
 #include <cassert>
@@ -172,10 +172,18 @@ void EndLine() {
   Send();
 }
 
+// A key wait is an operation under way too: a lost screen wakes it at once
+// and it draws the screen again itself, on the main line, where a write
+// that waits for the terminal still takes the keys typed meanwhile.
+//
 // On the page's key-wait list (web/CMakeLists.txt): a new name goes there too.
 std::uint8_t GetKey() {
   for (;;) {
-    int code = Device->ReadKey();
+    int code;
+    {
+      Busy waiting;
+      code = Device->ReadKey();
+    }
     if (code >= 0) return static_cast<std::uint8_t>(code);
     if (code == ConsoleDevice::ScreenLost) {
       Busy busy;

@@ -38,8 +38,8 @@ int MillisecondsUntil(const timespec& deadline) {
 // output, oldest first, for the key waits to hand out before any others.
 // Writes add to it, the continue handler's redraw among them (which runs
 // only while no console operation is under way, so never beside another
-// write, and adds nothing during a key wait); the key waits take from it.
-// Each index is changed by one side only.
+// write nor during a key wait); the key waits take from it. Each index is
+// changed by one side only.
 class TypedAhead {
  public:
   bool Empty() const { return taken == added; }
@@ -81,9 +81,9 @@ class TerminalDevice final : public BlockReadingDevice {
   // keep the terminal from ever seeing the quit key.
   void Write(const char* bytes, std::size_t count) override {
     if (OutputIsTerminal() && MayBeInBackground()) AwaitForeground(StandardOutput);
-    bool readKeys = InputIsTerminal() && awaitingKeys == 0;
+    bool readKeys = InputIsTerminal();
     while (count > 0) {
-      ssize_t written = Retry([&] { return write(OutputFd(), bytes, count); });
+      ssize_t written = WriteOutput(bytes, count);
       if (written < 0 && errno == EAGAIN) {
         readKeys = readKeys && InForegroundOn(StandardInput);
         pollfd ready[2] = {{OutputFd(), POLLOUT, 0}, {readKeys ? StandardInput : -1, POLLIN, 0}};
@@ -111,20 +111,10 @@ class TerminalDevice final : public BlockReadingDevice {
   void Close() override { GiveUpTerminal(); }
 
  protected:
-  // A key wait is under way from the wait until the keys are read, and no
-  // write then takes keys in: the continue handler's redraw must not read the
-  // terminal under the key wait's own read.
-  int WaitForInput(int timeoutMs) override {
-    awaitingKeys = 1;
-    const int waited = typedAhead.Empty() ? WaitForTerminal(timeoutMs) : Ready;
-    if (waited != Ready) awaitingKeys = 0;
-    return waited;
-  }
+  int WaitForInput(int timeoutMs) override { return typedAhead.Empty() ? WaitForTerminal(timeoutMs) : Ready; }
 
   int ReadAvailable(unsigned char* into, std::size_t size) override {
-    const int got = typedAhead.Empty() ? ReadTerminal(into, size) : typedAhead.Take(into, size);
-    awaitingKeys = 0;
-    return got;
+    return typedAhead.Empty() ? ReadTerminal(into, size) : typedAhead.Take(into, size);
   }
 
  private:
@@ -201,7 +191,6 @@ class TerminalDevice final : public BlockReadingDevice {
   int width = AssumedWidth;   // the window's size when last asked
   int height = AssumedHeight;
   TypedAhead typedAhead;
-  volatile std::sig_atomic_t awaitingKeys = 0;
 };
 
 TerminalDevice Terminal;

@@ -24,7 +24,7 @@
 // |------------------------|----------------------------------------|---------------------|---------------------------|
 // | InputTerminal,         | StartTerminal, before any handler is   | all                 | never written again       |
 // | OutputTerminal,        | installed                              |                     |                           |
-// | HandlerOutput          |                                        |                     |                           |
+// | GameOutput             |                                        |                     |                           |
 // | SavedMode, RawMode     | TakeTerminal                           | GiveBackTerminal    | the rule above            |
 // | RawModeSet,            | TakeTerminal sets them before the      | both                | the rule above;           |
 // | AutoWrapIsOff          | change; GiveBackTerminal clears after  |                     | sig_atomic_t              |
@@ -37,7 +37,18 @@
 // |                        |                                        |                     | costs one size query more |
 // | ScreenLostRead, ~Write | StartTerminal, before the handlers     | handlers write, the | non-blocking; a full pipe |
 // |                        |                                        | device reads        | already holds the note    |
+// | GameTail, ~Count       | WriteOutput, signals blocked; an       | both                | an ending handler never   |
+// |                        | ending handler finishing it            |                     | returns to the game       |
+// | SequenceTail, ~Count   | WriteSequence; WriteOutput, signals    | both                | the rule above            |
+// |                        | blocked                                |                     |                           |
+// | Held, HeldFrom         | WriteOutput, signals blocked           | WriteOutput         | one write at a time       |
 // clang-format on
+//
+// No escape sequence of a handler's lands inside one of the game's
+// characters or sequences that a write cut short: the stop and continue
+// handlers wait while the game's output stands inside one, and an ending
+// handler writes its rest first. A handler's sequence cut short is finished
+// before the game's next byte.
 //
 // The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
 // tcgetattr, tcsetattr, tcflush, write, read, poll, fcntl, sigaction,
@@ -53,6 +64,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
 
@@ -61,6 +73,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/console_device.h"
@@ -83,7 +96,7 @@ constexpr long CpuMarginMs = 100;
 
 bool InputTerminal = false;
 bool OutputTerminal = false;
-int HandlerOutput = -1;                         // the terminal, opened anew, non-blocking; -1 when it could not be
+int GameOutput = -1;                            // the output opened anew, non-blocking; -1 when it is not
 termios SavedMode;                              // the terminal's mode as the game last found it
 termios RawMode;                                // the mode the game plays in
 volatile std::sig_atomic_t RawModeSet = 0;      // RawMode may be in force: SavedMode must return
@@ -94,6 +107,19 @@ volatile std::sig_atomic_t InBackground = 0;    // the game may be in the backgr
 volatile std::sig_atomic_t SizeStale = 1;       // the window may have changed size
 int ScreenLostRead = -1;
 int ScreenLostWrite = -1;
+// The rest of a character or an escape sequence that a write cut short,
+// which must reach the terminal before any other byte does: the game's own
+// (in the buffer that its write is still working through), or a handler's.
+const char* volatile GameTail = nullptr;
+volatile std::sig_atomic_t GameTailCount = 0;
+const char* volatile SequenceTail = nullptr;
+volatile std::sig_atomic_t SequenceTailCount = 0;
+// While the game's output stands inside a character, the handlers that
+// write and go on playing wait: the signals, and the mask they were held
+// from (the main line's own, or a handler's whose redraw was cut).
+constexpr int HeldSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+bool Held = false;
+sigset_t HeldFrom;
 
 // Every signal blocked for the life of a scope: the main line's changes of
 // the terminal's state run so, and so does a handler's part that must.
@@ -119,34 +145,73 @@ int MillisecondsSince(const timespec& start) {
 }
 
 // Waits for the terminal to take the bytes for waitMs at the most (none, in
-// a handler): with its output stalled, what does not fit then is given up,
-// so that no way out can hang here. The descriptor is the game's own, so its
-// O_NONBLOCK is nobody else's; only where the terminal could not be opened
-// anew is the shared one switched for the write, and then a SIGSTOP in
-// between could leave it so.
-void WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count) {
-  int fd = HandlerOutput;
+// a handler), and says how many it took: with its output stalled, what does
+// not fit then is given up, so that no way out can hang here. The
+// descriptor is the game's own, so its O_NONBLOCK is nobody else's; only
+// where the terminal could not be opened anew is the shared one switched
+// for the write, and then a SIGSTOP in between could leave it so.
+std::size_t WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count) {
+  int fd = GameOutput;
   int flags = 0;
   if (fd < 0) {
     fd = StandardOutput;
     flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return;
+    if (flags < 0) return 0;
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
   timespec start{};
   if (waitMs > 0) clock_gettime(CLOCK_MONOTONIC, &start);
-  while (count > 0) {
-    ssize_t written = Retry([&] { return write(fd, bytes, count); });
+  std::size_t taken = 0;
+  while (taken < count) {
+    ssize_t written = Retry([&] { return write(fd, bytes + taken, count - taken); });
     if (written < 0 && errno == EAGAIN && waitMs > 0) {
       const int left = waitMs - MillisecondsSince(start);
       pollfd ready{fd, POLLOUT, 0};
       if (left > 0 && Retry([&] { return poll(&ready, 1, left); }) > 0) continue;
     }
     if (written <= 0) break;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+    taken += static_cast<std::size_t>(written);
   }
   if (fd == StandardOutput) fcntl(fd, F_SETFL, flags);
+  return taken;
+}
+
+// Writes what is left of a cut character or sequence; whether it is all out.
+bool FinishTail(int waitMs, const char* volatile& tail, volatile std::sig_atomic_t& count) {
+  if (count == 0) return true;
+  const std::size_t taken = WriteWaitingAtMost(waitMs, tail, static_cast<std::size_t>(count));
+  tail = tail + taken;
+  count = count - static_cast<std::sig_atomic_t>(taken);
+  return count == 0;
+}
+
+// A handler's sequence, never inside a character: after the rest of one
+// that a write cut short (the game's only where the game is ending, for the
+// others wait while it is cut), or not at all. Cut short itself, its rest
+// goes out before the game's next byte.
+void WriteSequence(int waitMs, std::string_view sequence) {
+  if (!FinishTail(waitMs, GameTail, GameTailCount) || !FinishTail(waitMs, SequenceTail, SequenceTailCount)) return;
+  const std::size_t taken = WriteWaitingAtMost(waitMs, sequence.data(), sequence.size());
+  if (taken > 0 && taken < sequence.size()) {
+    SequenceTail = sequence.data() + taken;
+    SequenceTailCount = static_cast<std::sig_atomic_t>(sequence.size() - taken);
+  }
+}
+
+// The length of the character or escape sequence that bytes begin with, at
+// most count: the game writes UTF-8 and CSI sequences (ESC [, parameters,
+// a final byte).
+std::size_t UnitLength(const char* bytes, std::size_t count) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::size_t length = 1;
+  if (lead == 0x1b && count > 1 && bytes[1] == '[') {
+    length = 2;
+    while (length < count && static_cast<unsigned char>(bytes[length]) - 0x20U < 0x20U) ++length;
+    ++length;
+  } else if (lead >= 0xc0) {
+    length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+  }
+  return length < count ? length : count;
 }
 
 termios MakeRawMode(termios mode) {
@@ -176,7 +241,7 @@ void TakeTerminal() {
   }
   if (OutputTerminal && InForegroundOn(StandardOutput)) {
     AutoWrapIsOff = 1;
-    WriteWaitingAtMost(0, AutoWrapOff.data(), AutoWrapOff.size());
+    WriteSequence(0, AutoWrapOff);
   }
 }
 
@@ -192,7 +257,7 @@ void GiveBackTerminal(int waitMs) {
     }
   }
   if (AutoWrapIsOff != 0 && InForegroundOn(StandardOutput)) {
-    WriteWaitingAtMost(waitMs, AutoWrapOn.data(), AutoWrapOn.size());
+    WriteSequence(waitMs, AutoWrapOn);
     AutoWrapIsOff = 0;
   }
 }
@@ -297,7 +362,8 @@ void StopOnSignal(int signal) {
 // mode the shell left it in, and draws its screen again: after a stop of its
 // own at once, whatever the main line is doing (the computer's search, say),
 // unless a console operation is under way; otherwise, and after any other
-// continue, as soon as the console next waits for a key. Continued in the
+// continue, as soon as the console next waits for a key (at once, when a
+// key wait is what is under way: the note wakes it). Continued in the
 // background (bg, or kill %1, which sends TERM and then CONT) it leaves the
 // terminal and the screen alone, so that it is never stopped for touching
 // them and a pending TERM ends it at once.
@@ -381,16 +447,21 @@ void OpenScreenLostPipe() {
   ScreenLostWrite = notes[1];
 }
 
-// The handlers' own descriptor of the terminal, so that their non-blocking
-// writes change no flag of the descriptor the shell shares. Where the
-// terminal has no name in /dev (a chroot, a mount namespace without the
-// pty's entry), Linux's /proc opens the same terminal anew all the same.
-void OpenHandlerOutput() {
-  if (!OutputTerminal) return;
+// The game's own descriptor of its output, non-blocking, where that output
+// is a terminal or a pipe: a write can then wait for a reader that has
+// stalled and take the keys typed meanwhile, and the handlers' writes change
+// no flag of the descriptor that the shell shares. Linux's /proc opens a
+// pipe anew, and a terminal that has no name in /dev (a chroot, a mount
+// namespace without the pty's entry) all the same. Other output, or where
+// it cannot be opened so, is written as it is.
+void OpenGameOutput() {
+  struct stat output {};
+  const bool pipe = fstat(StandardOutput, &output) == 0 && S_ISFIFO(output.st_mode);
+  if (!OutputTerminal && !pipe) return;
   constexpr int Flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const char* path = ttyname(StandardOutput);
-  if (path != nullptr) HandlerOutput = open(path, Flags);
-  if (HandlerOutput < 0) HandlerOutput = open("/proc/self/fd/1", Flags);
+  const char* path = OutputTerminal ? ttyname(StandardOutput) : nullptr;
+  if (path != nullptr) GameOutput = open(path, Flags);
+  if (GameOutput < 0) GameOutput = open("/proc/self/fd/1", Flags);
 }
 
 // Under a hard limit on CPU time (a shell's ulimit -t sets the soft and the
@@ -435,7 +506,7 @@ void StartTerminal() {
   OutputTerminal = isatty(StandardOutput) == 1;
   RefuseAForeignTerminal();
   OpenScreenLostPipe();
-  OpenHandlerOutput();
+  OpenGameOutput();
   AlarmBeforeTheCpuLimit();   // first: it claims SIGPROF before the ending signals are handled
   InstallHandlers();
   // Started in the background, the game waits, stopped, until it is brought
@@ -477,7 +548,36 @@ bool AwaitForeground(int fd) {
 
 int ScreenLostFd() { return ScreenLostRead; }
 
-int OutputFd() { return HandlerOutput >= 0 ? HandlerOutput : StandardOutput; }
+int OutputFd() { return GameOutput >= 0 ? GameOutput : StandardOutput; }
+
+ssize_t WriteOutput(const char* bytes, std::size_t count) {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  ssize_t written = -1;
+  errno = EAGAIN;
+  if (FinishTail(0, SequenceTail, SequenceTailCount)) written = write(OutputFd(), bytes, count);
+  const int writeErrno = errno;
+  // A tail of the game's own is the start of bytes: the unit after it
+  // starts at a boundary.
+  const std::size_t done = written > 0 ? static_cast<std::size_t>(written) : 0;
+  std::size_t boundary = static_cast<std::size_t>(GameTailCount);
+  while (boundary < done) boundary += UnitLength(bytes + boundary, count - boundary);
+  GameTail = bytes + done;
+  GameTailCount = static_cast<std::sig_atomic_t>(boundary > done ? boundary - done : 0);
+  if (GameTailCount > 0 && !Held) {
+    HeldFrom = before;
+    Held = true;
+    for (int signal : HeldSignals) sigaddset(&before, signal);
+  } else if (GameTailCount == 0 && Held) {
+    before = HeldFrom;
+    Held = false;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = writeErrno;
+  return written;
+}
 
 bool InputIsTerminal() { return InputTerminal; }
 bool OutputIsTerminal() { return OutputTerminal; }

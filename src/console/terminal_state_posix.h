@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 constexpr int StandardInput = STDIN_FILENO;
 constexpr int StandardOutput = STDOUT_FILENO;
@@ -62,11 +63,20 @@ bool TakeSizeStale();
 // Whether this process's group is the terminal's foreground process group.
 bool InForegroundOn(int terminalFd);
 
-// Where the game writes its output: the terminal opened anew for the game
-// alone, non-blocking, so that a write can wait for the terminal and read
-// keys meanwhile; standard output itself where that is no terminal or could
+// Where the game writes its output: a terminal or a pipe opened anew for
+// the game alone, non-blocking, so that a write can wait for its reader and
+// read keys meanwhile; standard output itself where that is neither or could
 // not be opened so.
 int OutputFd();
+
+// Writes what of bytes the output takes now, as write() does on OutputFd,
+// from the main line (or the continue handler's redraw): first the rest of
+// a sequence that a handler's write cut short, if any, and else nothing
+// (-1, EAGAIN). Until the game's own character or sequence that a write
+// cut is whole, the signals whose handlers write to the terminal and go on
+// (stop and continue) wait: none of their sequences lands inside it.
+// bytes must stay in place until they are all written.
+ssize_t WriteOutput(const char* bytes, std::size_t count);
 
 // Whether standard input and output are terminals, as StartTerminal found.
 bool InputIsTerminal();

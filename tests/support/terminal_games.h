@@ -242,6 +242,11 @@ class PtyGame {
     close(writer);
   }
 
+  // Stops the terminal's output, as a Ctrl+S would where flow control is
+  // on: no write of the program's goes through until it is started again.
+  void StopOutput() { tcflow(terminal, TCOOFF); }
+  void StartOutput() { tcflow(terminal, TCOON); }
+
   pid_t pid = -1;   // the program's
 
  private:
