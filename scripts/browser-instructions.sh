@@ -16,8 +16,10 @@ trap 'rm -rf "$out"' EXIT
 
 # Node 20 would fetch the program's WebAssembly, which only a browser can.
 node="node --no-experimental-fetch --no-liftoff --single-threaded"
+# shellcheck disable=SC2086 # $node is the command and its options
 leaves=$($node "$timing" --leaves 3)
 for moves in 1 2; do
+  # shellcheck disable=SC2086
   (valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.$moves" $node "$timing" "$moves" 3 0 \
      >"$out/move.$moves" 2>"$out/valgrind.$moves" &&
    callgrind_annotate "$out/callgrind.$moves" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }' \

@@ -26,7 +26,7 @@ else
 fi
 times=$(mktemp)
 trap 'rm -f "$times"' EXIT
-for round in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   "$linux" 3 | sed 's/^/linux /' >> "$times"
   $other 3 | tr -d '\r' | sed 's/^/other /' >> "$times"
 done

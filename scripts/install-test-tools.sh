@@ -42,7 +42,7 @@ needs() {   # needs STEP
       need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core ;;
     fuzz) need clang++ clang ;;
     valgrind) tests; need valgrind valgrind ;;
-    format) need clang-format clang-format ;;
+    format) need clang-format clang-format; need node nodejs; need npm npm; need shellcheck shellcheck; need pyflakes3 pyflakes3 ;;
     tidy) tests; windows; web; need clang-tidy clang-tidy ;;
     manual) need mandoc mandoc ;;
     flags) need dpkg-buildflags dpkg-dev ;;

@@ -12,7 +12,8 @@ times=$(mktemp)
 trap 'rm -f "$times"' EXIT
 for round in $(seq "$rounds"); do
   "$1/bench/first_move_timing" 1 "$round" | awk '{ print "linux", $4 }' >> "$times"
-  node bench/page_first_reply.mjs tests/support/web/driver.mjs "$web/web/npm/node_modules" "$web/lukuruutu.html" 1 |
+  node bench/page_first_reply.mjs tests/support/web/driver.mjs "${LUKURUUTU_NODE_MODULES:-build-node/node_modules}" \
+    "$web/lukuruutu.html" 1 |
     sed 's/^/page /' >> "$times"
 done
 [ "$(grep -c '^page [0-9]' "$times")" -eq "$rounds" ] || { echo "the page did not reply in every round"; exit 1; }

@@ -27,7 +27,7 @@ describe() {
     web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium and Firefox and in WebKit on a virtual display, from disk; its instructions and speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
-    format) echo "clang-format on every source file" ;;
+    format) echo "every language of the tree formatted and linted: clang-format, prettier and eslint, shellcheck, pyflakes" ;;
     tidy) echo "clang-tidy on every source file, the Windows and browser ones with their builds' commands" ;;
     manual) echo "the manual page" ;;
     flags) echo "the game built with Debian's dpkg-buildflags, fortify levels 2 and 3, without a warning" ;;
@@ -66,6 +66,16 @@ scripts/install-test-tools.sh $chosen
 
 # Source files from the tree itself, so that a copy without git works too.
 sources() { find src tests bench fuzz -name '*.cpp' -o -name '*.h' | sort; }
+# scripts_of EXTENSION...: the tree's other files of those kinds, the build
+# folders left out (.mjs and .cjs with js).
+scripts_of() {
+  for extension in "$@"; do
+    find . \( -path ./.git -o -path './build*' \) -prune -o -type f -name "*.$extension" -print
+    if [ "$extension" = js ]; then
+      find . \( -path ./.git -o -path './build*' \) -prune -o -type f \( -name '*.mjs' -o -name '*.cjs' \) -print
+    fi
+  done | sort
+}
 
 # side_by_side LIMIT RUNNER TASK...: "RUNNER TASK" for each task, at most
 # LIMIT at once, each in a subshell with errexit on and its output in
@@ -193,24 +203,39 @@ timed_windows() {
   wineserver -k 2>/dev/null || true
 }
 
+# The page with the test pages and the timing program, in folders of their
+# own: build-web/ is the player's, as the README makes it.
+web_release="build-web-tests"
+web_debug="build-web-tests-debug"
 build_web() {   # build_web [FOLDER BUILD-TYPE]: a build that warns of anything fails
   [ "$prepared" = yes ] && return 0
-  emcmake cmake -S . -B "${1:-build-web}" -DCMAKE_BUILD_TYPE="${2:-Release}" -DLUKURUUTU_WERROR=ON >/dev/null
+  folder=${1:-$web_release}
+  emcmake cmake -S . -B "$folder" -DCMAKE_BUILD_TYPE="${2:-Release}" -DLUKURUUTU_WERROR=ON -DLUKURUUTU_WEB_TESTS=ON >/dev/null
   built=0
-  cmake --build "${1:-build-web}" -j "$jobs" >"${1:-build-web}/build.log" 2>&1 || built=$?
-  cat "${1:-build-web}/build.log"
+  cmake --build "$folder" -j "$jobs" >"$folder/build.log" 2>&1 || built=$?
+  cat "$folder/build.log"
   [ "$built" -eq 0 ] || return "$built"
-  if grep -i 'warning' "${1:-build-web}/build.log" >/dev/null; then
-    echo "the web build in ${1:-build-web} warned" >&2
+  if grep -i 'warning' "$folder/build.log" >/dev/null; then
+    echo "the web build in $folder warned" >&2
     return 1
   fi
+}
+
+# The browsers' drivers and the JavaScript tools: the devDependencies of the
+# page's lockfile, which the page's own build leaves out.
+build_node() {
+  [ "$prepared" = yes ] && return 0
+  mkdir -p build-node
+  cp web/package.json web/package-lock.json build-node/
+  (cd build-node && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 }
 
 # The browser tests, for each page and engine side by side: "PAGE.ENGINE".
 # The Debug page too: the optimiser inlines differently there, and the
 # key-wait list must hold at every level. The cases that time the page run
 # in the timed part, alone.
-web_runs="build-web.chromium build-web.firefox build-web.webkit build-web-debug.chromium build-web-debug.firefox build-web-debug.webkit"
+web_runs=""
+for page in $web_release $web_debug; do for engine in chromium firefox webkit; do web_runs="$web_runs $page.$engine"; done; done
 timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*:*.FirstReplyOfAVisit*'
 browser_cases=-$timed_browser_cases
 browser_run() {   # browser_run PAGE.ENGINE
@@ -249,13 +274,14 @@ await_no_browsers() {
 
 step_web() {
   build_optimised
+  build_node
   build_web
-  build_web build-web-debug Debug
+  build_web "$web_debug" Debug
   mark_browsers
   # shellcheck disable=SC2086
   side_by_side "$(half_at_once)" browser_run $web_runs
   await_no_browsers
-  scripts/browser-instructions.sh build-web
+  scripts/browser-instructions.sh "$web_release"
 }
 timed_web() {
   browser_cases=$timed_browser_cases
@@ -263,8 +289,8 @@ timed_web() {
   # shellcheck disable=SC2086
   side_by_side "$(half_at_once)" browser_run $web_runs
   await_no_browsers
-  scripts/compare-first-move.sh build build-web
-  scripts/page-first-reply.sh build build-web
+  scripts/compare-first-move.sh build "$web_release"
+  scripts/page-first-reply.sh build "$web_release"
 }
 
 step_fuzz() { scripts/fuzz.sh 45; }
@@ -278,6 +304,15 @@ step_valgrind() {
 step_format() {
   # shellcheck disable=SC2046
   clang-format --dry-run -Werror $(sources)
+  build_node
+  # shellcheck disable=SC2046
+  build-node/node_modules/.bin/prettier --check --log-level=warn $(scripts_of js css)
+  # shellcheck disable=SC2046
+  NODE_PATH=build-node/node_modules build-node/node_modules/.bin/eslint --max-warnings=0 $(scripts_of js)
+  # shellcheck disable=SC2046
+  shellcheck $(scripts_of sh) .ci/run
+  # shellcheck disable=SC2046
+  pyflakes3 $(scripts_of py)
 }
 
 step_tidy() {
@@ -301,7 +336,7 @@ step_tidy() {
   build_web
   sysroot=$(em-config CACHE)/sysroot
   # shellcheck disable=SC2046
-  clang-tidy -p build-web --quiet --checks=-bugprone-dynamic-static-initializers \
+  clang-tidy -p "$web_release" --quiet --checks=-bugprone-dynamic-static-initializers \
     --extra-arg=--target=wasm32-unknown-emscripten --extra-arg=--sysroot="$sysroot" --extra-arg=-D__EMSCRIPTEN__ \
     --extra-arg=-isystem"$sysroot/include/compat" $(sources | grep '_web\.cpp$') tests/support/web/main_*.cpp
 }
@@ -354,7 +389,8 @@ for step in $chosen; do
   case $step in
     unit | soak | valgrind | package) shared="$shared optimised" ;;
     windows) shared="$shared optimised windows" ;;
-    web) shared="$shared optimised web web-debug" ;;
+    web) shared="$shared optimised node web web-debug" ;;
+    format) shared="$shared node" ;;
     tidy) shared="$shared optimised windows web" ;;
   esac
 done
@@ -364,7 +400,8 @@ build_shared() {
     optimised) build_optimised ;;
     windows) build_windows ;;
     web) build_web ;;
-    web-debug) build_web build-web-debug Debug ;;
+    web-debug) build_web "$web_debug" Debug ;;
+    node) build_node ;;
   esac
 }
 build_shared_report() { [ "$2" -eq 0 ] || { echo "the $1 build failed:"; cat "$logs/build_shared/$1.log"; }; }

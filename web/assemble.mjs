@@ -22,7 +22,10 @@ const parts = {
   "@licences@": escapeHtml(licences),
   "@game@": read(game),
   "@xterm.js@": read(join(modules, "@xterm/xterm/lib/xterm.js")).replace(/\n\/\/# sourceMappingURL=.*$/m, ""),
-  "@addon-fit.js@": read(join(modules, "@xterm/addon-fit/lib/addon-fit.js")).replace(/\n\/\/# sourceMappingURL=.*$/m, ""),
+  "@addon-fit.js@": read(join(modules, "@xterm/addon-fit/lib/addon-fit.js")).replace(
+    /\n\/\/# sourceMappingURL=.*$/m,
+    "",
+  ),
   "@page.js@": read(join(web, "page.js")),
 };
 

@@ -8,8 +8,8 @@
 // columns (a narrow window gets a smaller font, never wrapped lines) and as
 // many rows as its room holds, 27 at the least; the font is the largest that
 // lets the screen fit.
-const Screen = { columns: 82, rows: 27 };
-const FontSizes = { smallest: 4, largest: 200, step: 0.25 };   // CSS pixels
+const GameScreen = { columns: 82, rows: 27 };
+const FontSizes = { smallest: 4, largest: 200, step: 0.25 }; // CSS pixels
 
 // How the game ended, said over its last screen; the page's own line adds
 // how to play again.
@@ -21,7 +21,7 @@ const Ended = {
 const PlayAgainByReload = " Lataa sivu uudelleen, niin voit pelata taas.";
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 
-const status = document.getElementById("status");
+const statusLine = document.getElementById("status");
 const place = document.getElementById("terminal");
 const keys = [...document.querySelectorAll("#keys button")];
 
@@ -33,8 +33,8 @@ Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtym
 // game writes, in the page's accessibility tree.
 const term = new Terminal({
   fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-  cols: Screen.columns,
-  rows: Screen.rows,
+  cols: GameScreen.columns,
+  rows: GameScreen.rows,
   scrollback: 0,
   cursorBlink: false,
   screenReaderMode: true,
@@ -56,7 +56,7 @@ term.textarea.setAttribute("inputmode", "none");
 function Fits(size) {
   term.options.fontSize = size;
   const room = fit.proposeDimensions();
-  return room !== undefined && room.cols >= Screen.columns && room.rows >= Screen.rows;
+  return room !== undefined && room.cols >= GameScreen.columns && room.rows >= GameScreen.rows;
 }
 
 // Searched in steps of a quarter pixel: a narrow phone gains some columns'
@@ -83,8 +83,8 @@ function Layout() {
   }
   document.body.dataset.keys = best.side;
   term.options.fontSize = best.size;
-  const rows = Math.max(Screen.rows, fit.proposeDimensions()?.rows ?? 0);
-  if (term.cols !== Screen.columns || term.rows !== rows) term.resize(Screen.columns, rows);
+  const rows = Math.max(GameScreen.rows, fit.proposeDimensions()?.rows ?? 0);
+  if (term.cols !== GameScreen.columns || term.rows !== rows) term.resize(GameScreen.columns, rows);
 }
 
 // Once a frame at the most, after the window or the footer has changed size.
@@ -110,14 +110,14 @@ const endPanel = document.getElementById("ended");
 const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const encoder = new TextEncoder();
-let game = null;   // the running game's worker
+let game = null; // the running game's worker
 
 function End(how) {
   term.options.disableStdin = true;
   for (const key of keys) key.disabled = true;
   term.options.cursorStyle = "underline";
   endText.textContent = Ended[how] ?? Ended.other;
-  status.textContent = endText.textContent + PlayAgainByReload;
+  statusLine.textContent = endText.textContent + PlayAgainByReload;
   document.title = "Lukuruutu (päättynyt)";
   // Where the player is looking, over the last screen: what happened, and
   // the way to a new game, which takes the keys.
@@ -132,14 +132,14 @@ function StartGame() {
   try {
     worker = new Worker(gameScript);
   } catch {
-    status.textContent = CannotStart;
+    statusLine.textContent = CannotStart;
     return;
   }
   game = worker;
-  let loading = true;   // the page's own line says so until the game draws
+  let loading = true; // the page's own line says so until the game draws
   worker.onmessage = ({ data }) => {
     if (data.output) {
-      if (loading) status.textContent = "";
+      if (loading) statusLine.textContent = "";
       loading = false;
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
@@ -162,7 +162,7 @@ function StartGame() {
 
 playAgain.addEventListener("click", () => {
   endPanel.hidden = true;
-  status.textContent = "";
+  statusLine.textContent = "";
   document.title = "Lukuruutu";
   term.reset();
   term.options.disableStdin = false;
@@ -221,6 +221,6 @@ if (gameScript) {
   StartGame();
   term.focus();
 } else {
-  status.textContent = CannotStart;
+  statusLine.textContent = CannotStart;
   for (const key of keys) key.disabled = true;
 }

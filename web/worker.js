@@ -23,13 +23,13 @@ const DrawingAhead = 64 * 1024;
 var LukuruutuPage = {
   columns: 0,
   rows: 0,
-  keys: [],          // Uint8Arrays not yet taken, oldest first
-  resized: false,    // the size has changed since the game last drew
-  wake: null,        // ends the game's wait for input, when it waits
-  stopped: false,    // the game takes no more keys
-  sizeAwaited: false,  // the game's start waits for the first size
-  held: [],          // output not yet sent, oldest first
-  undrawn: 0,        // bytes sent that the page has not yet drawn
+  keys: [], // Uint8Arrays not yet taken, oldest first
+  resized: false, // the size has changed since the game last drew
+  wake: null, // ends the game's wait for input, when it waits
+  stopped: false, // the game takes no more keys
+  sizeAwaited: false, // the game's start waits for the first size
+  held: [], // output not yet sent, oldest first
+  undrawn: 0, // bytes sent that the page has not yet drawn
 
   output(bytes) {
     this.held.push(bytes);

@@ -15,10 +15,11 @@ std::string PageUnderTest() {
   return page != nullptr ? page : "";
 }
 
-// The web build folder holds the page and, in web/npm, its packages.
-std::string PagePackages() {
-  std::string page = PageUnderTest();
-  return page.substr(0, page.find_last_of('/') + 1) + "web/npm/node_modules";
+// The drivers' npm packages: where LUKURUUTU_NODE_MODULES says, or where
+// the test command installs them (build-node/ in the work tree).
+std::string DriverPackages() {
+  const char* packages = std::getenv("LUKURUUTU_NODE_MODULES");
+  return packages != nullptr && *packages != '\0' ? packages : LUKURUUTU_DEFAULT_NODE_MODULES;
 }
 
 std::string BrowserUnderTest() {
@@ -47,7 +48,7 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    std::string packages = PagePackages();
+    std::string packages = DriverPackages();
     const std::string limits =
         std::string(options.webAssembly ? "" : "no-webassembly,") + (options.javaScript ? "" : "no-javascript");
     execlp("node", "node", LUKURUUTU_BROWSER_DRIVER, packages.c_str(), limits.c_str(), static_cast<char*>(nullptr));

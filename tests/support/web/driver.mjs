@@ -60,7 +60,9 @@ function Find(setting, names) {
   for (const name of names) {
     try {
       return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {}
+    } catch {
+      // not on PATH: the next name
+    }
   }
   throw new Error(`no ${names[0]} on PATH; ${setting} may name one`);
 }
@@ -73,29 +75,29 @@ const browser =
   engine === "webkit"
     ? await LaunchWebKit(require)
     : engine === "firefox"
-    ? await puppeteer.launch({
-        browser: "firefox",
-        executablePath: Find("LUKURUUTU_FIREFOX", ["firefox-esr", "firefox"]),
-        headless: true,
-        extraPrefsFirefox: {
-          ...(withoutWebAssembly ? { "javascript.options.wasm": false } : {}),
-          ...(withoutJavaScript ? { "javascript.enabled": false } : {}),
-        },
-      })
-    : await puppeteer.launch({
-        browser: "chrome",
-        executablePath: Find("LUKURUUTU_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"]),
-        headless: true,
-        args: [
-          "--disable-background-networking",
-          "--disable-component-update",
-          "--disable-sync",
-          "--no-first-run",
-          "--enable-precise-memory-info", // the heap as it is, not in steps, for the tests that watch it
-          ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
-          ...(withoutWebAssembly ? ["--js-flags=--jitless"] : []),
-        ],
-      });
+      ? await puppeteer.launch({
+          browser: "firefox",
+          executablePath: Find("LUKURUUTU_FIREFOX", ["firefox-esr", "firefox"]),
+          headless: true,
+          extraPrefsFirefox: {
+            ...(withoutWebAssembly ? { "javascript.options.wasm": false } : {}),
+            ...(withoutJavaScript ? { "javascript.enabled": false } : {}),
+          },
+        })
+      : await puppeteer.launch({
+          browser: "chrome",
+          executablePath: Find("LUKURUUTU_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"]),
+          headless: true,
+          args: [
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--no-first-run",
+            "--enable-precise-memory-info", // the heap as it is, not in steps, for the tests that watch it
+            ...(process.getuid?.() === 0 ? ["--no-sandbox"] : []),
+            ...(withoutWebAssembly ? ["--js-flags=--jitless"] : []),
+          ],
+        });
 let page;
 let viewport;
 const refused = [];
@@ -189,8 +191,8 @@ function ReadAccessibility() {
 // this machine; the content policy's directives that refused them, as its
 // violations name them.
 async function TryTheNetwork() {
-  const refused = new Set();
-  const note = (event) => refused.add(event.effectiveDirective || event.violatedDirective);
+  const refusedBy = new Set();
+  const note = (event) => refusedBy.add(event.effectiveDirective || event.violatedDirective);
   document.addEventListener("securitypolicyviolation", note);
   const url = "http://127.0.0.1:9/";
   await fetch(url).catch(() => {});
@@ -210,7 +212,7 @@ async function TryTheNetwork() {
   await new Promise((done) => setTimeout(done, 100)); // the violations are reported a task later
   document.removeEventListener("securitypolicyviolation", note);
   script.remove();
-  return { refused: [...refused].sort() };
+  return { refusedBy: [...refusedBy].sort() };
 }
 
 // Every 20 ms of the page's clock, how late the timer came, and the heap.
@@ -258,8 +260,8 @@ async function Type(text) {
 async function TapKey(name) {
   const box = await page.evaluate((wanted) => {
     const key = [...document.querySelectorAll("#keys button")].find((button) => button.textContent === wanted);
-    const box = key?.getBoundingClientRect();
-    return box && { x: box.x, y: box.y, width: box.width, height: box.height };
+    const bounds = key?.getBoundingClientRect();
+    return bounds && { x: bounds.x, y: bounds.y, width: bounds.width, height: bounds.height };
   }, name);
   if (!box) throw new Error(`the page has no key ${name}`);
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -269,7 +271,9 @@ async function Answer(request) {
   if (request.open) {
     const [width, height] = request.open;
     page = await browser.newPage();
-    viewport = request.phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
+    viewport = request.phone
+      ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }
+      : { width, height };
     await page.setViewport(viewport);
     if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
     messages = [];

@@ -18,7 +18,10 @@
 import { spawn } from "node:child_process";
 import { statSync, writeFileSync } from "node:fs";
 
-const MiniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser"];
+const MiniBrowser = [
+  "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+  "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser",
+];
 
 // The virtual display: large enough for the largest window the tests open.
 // Xvfb names the display it took on file descriptor 3.
@@ -57,9 +60,20 @@ function WatchThePage() {
 // Selenium's names of the keys the driver presses by name.
 function KeyOf(Key, name) {
   const names = {
-    Escape: Key.ESCAPE, Enter: Key.ENTER, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN,
-    ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, Delete: Key.DELETE, PageUp: Key.PAGE_UP,
-    PageDown: Key.PAGE_DOWN, F5: Key.F5, Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT, Tab: Key.TAB,
+    Escape: Key.ESCAPE,
+    Enter: Key.ENTER,
+    ArrowUp: Key.ARROW_UP,
+    ArrowDown: Key.ARROW_DOWN,
+    ArrowLeft: Key.ARROW_LEFT,
+    ArrowRight: Key.ARROW_RIGHT,
+    Delete: Key.DELETE,
+    PageUp: Key.PAGE_UP,
+    PageDown: Key.PAGE_DOWN,
+    F5: Key.F5,
+    Control: Key.CONTROL,
+    Shift: Key.SHIFT,
+    Alt: Key.ALT,
+    Tab: Key.TAB,
   };
   return names[name] ?? name;
 }
@@ -82,18 +96,34 @@ class WebKitPage {
     this.mouse = {
       move: (x, y) => {
         at = Round({ x, y });
-        return actions().move({ ...at, origin: Origin.VIEWPORT }).perform();
+        return actions()
+          .move({ ...at, origin: Origin.VIEWPORT })
+          .perform();
       },
-      down: () => actions().move({ ...at, origin: Origin.VIEWPORT }).press().perform(),
-      up: () => actions().move({ ...at, origin: Origin.VIEWPORT }).release().perform(),
-      click: (x, y) => actions().move({ ...Round({ x, y }), origin: Origin.VIEWPORT }).click().perform(),
+      down: () =>
+        actions()
+          .move({ ...at, origin: Origin.VIEWPORT })
+          .press()
+          .perform(),
+      up: () =>
+        actions()
+          .move({ ...at, origin: Origin.VIEWPORT })
+          .release()
+          .perform(),
+      click: (x, y) =>
+        actions()
+          .move({ ...Round({ x, y }), origin: Origin.VIEWPORT })
+          .click()
+          .perform(),
       // A wheel's turn as the page gets one, over the point the mouse is at.
       wheel: ({ deltaY }) =>
         page.evaluate(
           ([x, y, delta]) =>
-            document.elementFromPoint(x, y)?.dispatchEvent(
-              new WheelEvent("wheel", { deltaY: delta, clientX: x, clientY: y, bubbles: true, cancelable: true }),
-            ),
+            document
+              .elementFromPoint(x, y)
+              ?.dispatchEvent(
+                new WheelEvent("wheel", { deltaY: delta, clientX: x, clientY: y, bubbles: true, cancelable: true }),
+              ),
           [at.x, at.y, deltaY],
         ),
     };

@@ -1,0 +1,42 @@
+// eslint's settings for the tree's JavaScript: the recommended rules, each
+// file with its own globals (the page, the worker, Node), and no name that
+// hides another. The test command runs it with NODE_PATH at the packages
+// it installs (build-node/node_modules), where these two come from.
+const js = require("@eslint/js");
+const globals = require("globals");
+
+module.exports = [
+  js.configs.recommended,
+  {
+    files: ["web/page.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: { ...globals.browser, Terminal: "readonly", FitAddon: "readonly" },
+    },
+  },
+  {
+    files: ["web/worker.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: { ...globals.worker, Module: "writable", addRunDependency: "readonly", removeRunDependency: "readonly" },
+    },
+  },
+  // The drivers hand functions to the page to run there: the browser's
+  // globals too, and what those functions keep on the page's window.
+  {
+    files: ["**/*.mjs"],
+    languageOptions: {
+      sourceType: "module",
+      globals: {
+        ...globals.node,
+        ...globals.browser,
+        watched: "writable",
+        lagWatch: "writable",
+        rowsChanged: "writable",
+        term: "readonly",
+      },
+    },
+  },
+  { files: ["eslint.config.cjs"], languageOptions: { sourceType: "commonjs", globals: { ...globals.node } } },
+  { rules: { "no-shadow": "error" } },
+];
