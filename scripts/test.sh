@@ -108,6 +108,9 @@ side_by_side() {
       sleep 1
     done
     [ -n "$task" ] || break
+    # A task of the same name may have run before (the timed browser runs
+    # after the untimed ones): its status must not be taken for this one's.
+    rm -f "$folder/$task.status"
     (
       set +e
       (
@@ -283,11 +286,13 @@ step_web() {
   await_no_browsers
   scripts/browser-instructions.sh "$web_release"
 }
+timed_browser_run() { browser_run "$1"; }
+timed_browser_run_report() { printf '\nthe timed cases of the page of %s in %s: %s\n' "${1%.*}" "${1#*.}" "$(outcome "$2")"; cat "$logs/timed_browser_run/$1.log"; }
 timed_web() {
   browser_cases=$timed_browser_cases
   mark_browsers
   # shellcheck disable=SC2086
-  side_by_side "$(half_at_once)" browser_run $web_runs
+  side_by_side "$(half_at_once)" timed_browser_run $web_runs
   await_no_browsers
   scripts/compare-first-move.sh build "$web_release"
   scripts/page-first-reply.sh build "$web_release"
