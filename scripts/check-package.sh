@@ -38,7 +38,7 @@ dpkg-deb -c "$package" | awk '$1 !~ /^d/ {print $6}' | sort > "$scratch/files"
 {
   printf '%s\n' ./usr/games/lukuruutu ./usr/share/doc/lukuruutu/README.md.gz ./usr/share/doc/lukuruutu/changelog.gz \
     ./usr/share/doc/lukuruutu/copyright ./usr/share/man/man6/lukuruutu.6.gz
-  for picture in "$(dirname "$0")"/../docs/*.png; do echo "./usr/share/doc/lukuruutu/docs/${picture##*/}"; done
+  sed -n 's/.*](docs\/\([^)]*\.png\)).*/.\/usr\/share\/doc\/lukuruutu\/docs\/\1/p' "$(dirname "$0")/../README.md"
 } | sort | diff -u - "$scratch/files" || fail "unexpected files"
 [ -n "$(dpkg-deb -f "$package" Homepage)" ] || fail "no Homepage field"
 
