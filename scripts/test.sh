@@ -336,7 +336,7 @@ step_tidy() {
   clang-tidy -p build-windows --quiet --extra-arg=--target=x86_64-w64-mingw32 $mingw_headers \
     $(sources | grep '^src/.*_windows\.cpp$')
   # The browser's files, as Emscripten compiles them: its target and system
-  # headers. (Its clang takes seams.h's extern declaration of a function
+  # headers. (Its clang takes tick_count.h's extern declaration of a function
   # pointer for a dynamic initialisation.)
   build_web
   sysroot=$(em-config CACHE)/sysroot

@@ -12,7 +12,7 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "game/tick_count.h"
 #include "game/turn_cycle.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"

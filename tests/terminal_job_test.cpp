@@ -22,7 +22,7 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "game/tick_count.h"
 #include "game_fixture.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"

@@ -18,7 +18,7 @@
 
 #include "game/deal.h"
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "game/tick_count.h"
 #include "game_fixture.h"
 #include "game_player.h"
 #include "screen/board_screen.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "game/game_state.h"
-#include "game/seams.h"
+#include "game/tick_count.h"
 
 namespace {
 

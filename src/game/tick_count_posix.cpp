@@ -1,7 +1,7 @@
 // The tick count on POSIX systems: the monotonic clock in milliseconds.
 #include <ctime>
 
-#include "game/seams.h"
+#include "game/tick_count.h"
 
 std::uint32_t SystemTickCount() {
   timespec now{};

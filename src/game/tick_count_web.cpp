@@ -3,7 +3,7 @@
 // so it would deal one of only a few hundred grids.)
 #include <emscripten/emscripten.h>
 
-#include "game/seams.h"
+#include "game/tick_count.h"
 
 EM_JS(std::uint32_t, WallClockTicks, (), { return Date.now() % 4294967296 >>> 0; });
 

@@ -2,6 +2,6 @@
 // started, in 32 bits that wrap after 49.7 days.
 #include <windows.h>
 
-#include "game/seams.h"
+#include "game/tick_count.h"
 
 std::uint32_t SystemTickCount() { return GetTickCount(); }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/deal.h"
-#include "game/seams.h"
+#include "game/tick_count.h"
 
 static std::uint32_t FixedTicks;
 
