@@ -12,7 +12,7 @@
 #include "game_fixture.h"
 #include "search/move_search.h"
 #include "search/search_seams.h"
-#include "search_trace.h"
+#include "trace_recorder.h"
 
 namespace {
 

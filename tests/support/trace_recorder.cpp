@@ -1,6 +1,6 @@
 // The trace recorder: each hook folds an event kind and its values into the
 // hash, one 32-bit word at a time, by a multiply and a shift.
-#include "search_trace.h"
+#include "trace_recorder.h"
 
 #include <cstdlib>
 
