@@ -20,7 +20,7 @@
 // keys.
 const DrawingAhead = 64 * 1024;
 
-var LukuruutuPage = {
+var PageChannel = {
   columns: 0,
   rows: 0,
   keys: [], // Uint8Arrays not yet taken, oldest first
@@ -112,14 +112,14 @@ var LukuruutuPage = {
   },
 };
 
-onmessage = (event) => LukuruutuPage.receive(event.data);
+onmessage = (event) => PageChannel.receive(event.data);
 
 // The game starts once it knows the size of the terminal it draws on: the
 // page's first message may come before the runtime is ready, or after.
 Module.preRun = [
   () => {
-    if (LukuruutuPage.columns > 0) return;
-    LukuruutuPage.sizeAwaited = true;
+    if (PageChannel.columns > 0) return;
+    PageChannel.sizeAwaited = true;
     addRunDependency("page size");
   },
 ];
@@ -128,15 +128,15 @@ Module.preRun = [
 // there. Its lines come here without their LF; their CR is still in them.
 Module.printErr = (line) => {
   console.error(line);
-  LukuruutuPage.output(new TextEncoder().encode(line + "\n"));
+  PageChannel.output(new TextEncoder().encode(line + "\n"));
 };
 Module.onExit = (status) => {
-  LukuruutuPage.send();
+  PageChannel.send();
   postMessage({ ended: status });
 };
 
 Module.onAbort = () => {
-  LukuruutuPage.send();
+  PageChannel.send();
   postMessage({ ended: "abort" });
 };
 // A fault of the game's once it has started (a trap, a runtime error) comes

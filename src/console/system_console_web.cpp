@@ -18,17 +18,17 @@
 // outside any namespace; the wait is the one that suspends the game.
 // clang-format off
 EM_JS(void, SendToPage, (const char* bytes, std::size_t count), {
-  LukuruutuPage.output(HEAPU8.slice(bytes, bytes + count));
+  PageChannel.output(HEAPU8.slice(bytes, bytes + count));
 });
-EM_JS(int, PageColumns, (), { return LukuruutuPage.columns; });
-EM_JS(int, PageRows, (), { return LukuruutuPage.rows; });
+EM_JS(int, PageColumns, (), { return PageChannel.columns; });
+EM_JS(int, PageRows, (), { return PageChannel.rows; });
 // The program's end comes as an ExitStatus that the runtime throws through
 // whatever is on the stack, here the game resumed after a wait: it is the
 // end, told to the page already, and caught here, for a browser would
 // report it as an uncaught error.
 EM_JS(int, AwaitPageInput, (int timeoutMs, int ready, int resized, int timedOut), {
   return Asyncify.handleSleep((resume) => {
-    LukuruutuPage.awaitInput(timeoutMs, { ready, resized, timedOut }).then((answer) => {
+    PageChannel.awaitInput(timeoutMs, { ready, resized, timedOut }).then((answer) => {
       try {
         resume(answer);
       } catch (thrown) {
@@ -38,11 +38,11 @@ EM_JS(int, AwaitPageInput, (int timeoutMs, int ready, int resized, int timedOut)
   });
 });
 EM_JS(int, TakePageInput, (unsigned char* into, std::size_t size), {
-  const taken = LukuruutuPage.takeInput(size);
+  const taken = PageChannel.takeInput(size);
   HEAPU8.set(taken, into);
   return taken.length;
 });
-EM_JS(void, StopPageInput, (), { LukuruutuPage.stopInput(); });
+EM_JS(void, StopPageInput, (), { PageChannel.stopInput(); });
 // clang-format on
 
 namespace {
