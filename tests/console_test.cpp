@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/key_decoder.h"
-#include "console/windows_keys.h"
+#include "console/key_event_codes.h"
 #include "game_fixture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/character_set.h"
 #include "console/console_device.h"
-#include "console/windows1252.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cassert>
 
+#include "console/character_set.h"
 #include "console/key_codes.h"
-#include "console/windows1252.h"
 
 namespace {
 

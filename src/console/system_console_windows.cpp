@@ -2,7 +2,7 @@
 // console API rather than escape sequences, which not every console
 // understands. Text goes out in UTF-16, so that "ä" is right whatever the
 // console's code page; keys come in as key events, mapped to codes by the same
-// table as a terminal's (windows_keys.h). While the game runs, Ctrl+C is an
+// table as a terminal's (key_event_codes.h). While the game runs, Ctrl+C is an
 // ordinary key (processed input off) and the console does not wrap at the
 // last column (the console operations do); every way out, Ctrl+Break and the
 // closing of the window among them, first discards the keys still waiting and
@@ -19,8 +19,8 @@
 #include "console/byte_stream_device.h"
 #include "console/console.h"
 #include "console/escape_sequences.h"
+#include "console/key_event_codes.h"
 #include "console/system_console.h"
-#include "console/windows_keys.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/windows1252.h"
+#include "console/character_set.h"
 
 MemoryDevice::MemoryDevice(int width, int height)
     : width(width), height(height), cells(static_cast<std::size_t>(width * height), 0) {}

@@ -1,9 +1,9 @@
 // Windows key events to the PC keyboard's codes. Keys without a character
 // are found by their virtual-key code, characters by their Unicode value.
-#include "console/windows_keys.h"
+#include "console/key_event_codes.h"
 
+#include "console/character_set.h"
 #include "console/key_codes.h"
-#include "console/windows1252.h"
 
 namespace {
 
