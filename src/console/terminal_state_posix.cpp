@@ -144,6 +144,8 @@ int MillisecondsSince(const timespec& start) {
   return static_cast<int>((now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000);
 }
 
+// ---- Writing to the terminal: the handlers' sequences, never inside a character -----------------
+
 // Waits for the terminal to take the bytes for waitMs at the most (none, in
 // a handler), and says how many it took: with its output stalled, what does
 // not fit then is given up, so that no way out can hang here. The
@@ -214,6 +216,8 @@ std::size_t UnitLength(const char* bytes, std::size_t count) {
   return length < count ? length : count;
 }
 
+// ---- The terminal's mode, taken and given back --------------------------------------------------
+
 termios MakeRawMode(termios mode) {
   mode.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
   mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -261,6 +265,8 @@ void GiveBackTerminal(int waitMs) {
     AutoWrapIsOff = 0;
   }
 }
+
+// ---- The signal handlers ------------------------------------------------------------------------
 
 // Whether the game is out of the terminal's foreground, as output sees it.
 void LookWhetherInBackground() { InBackground = OutputTerminal && !InForegroundOn(StandardOutput) ? 1 : 0; }
@@ -410,6 +416,8 @@ void InstallHandlers() {
   SetHandler(SIGWINCH, NoteResize, false);
 }
 
+// ---- Start-up -----------------------------------------------------------------------------------
+
 // Descriptors 0 to 2 that are closed would be taken by the first files the
 // game opens, its own pipe among them; /dev/null in their place makes a
 // closed input an ended one and a closed output a sink.
@@ -481,6 +489,8 @@ void AlarmBeforeTheCpuLimit() {
   setitimer(ITIMER_PROF, &alarm, nullptr);
 }
 
+// ---- The end ------------------------------------------------------------------------------------
+
 // Reads and drops input until it has been quiet for QuietMs: the rest of a
 // paste that the terminal emulator still holds would otherwise reach the
 // shell once the game is gone.
@@ -497,6 +507,8 @@ void DrainInput() {
 }
 
 }   // namespace
+
+// ---- What the header declares -------------------------------------------------------------------
 
 bool InForegroundOn(int terminalFd) { return tcgetpgrp(terminalFd) == getpgrp(); }
 
