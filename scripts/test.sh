@@ -24,7 +24,7 @@ describe() {
     sanitizers) echo "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" ;;
     soak) echo "random games for a minute" ;;
     windows) echo "the Windows build: its tests under Wine, the game in tmux under Wine, its speed, its zip" ;;
-    web) echo "the browser's page, Release and Debug: built by emcmake, played in headless Chromium and Firefox and in WebKit on a virtual display, from disk; its instructions and speed" ;;
+    web) echo "the browser's page, Release and Debug: built by emcmake, played from disk in headless Chromium and Firefox and in WebKit on a virtual display; its instructions and speed" ;;
     fuzz) echo "fuzzing the key decoder" ;;
     valgrind) echo "a scripted game under valgrind" ;;
     format) echo "every language of the tree formatted and linted: clang-format, prettier and eslint, shellcheck, pyflakes" ;;

@@ -1,5 +1,6 @@
 // The browser's page as a person plays it: the page opened from disk in
-// headless Chromium, keys typed, the terminal's rows read from the page. The
+// Chromium, Firefox or WebKit (LUKURUUTU_BROWSER), keys typed and keys
+// tapped, the terminal's rows read from the page. The
 // same screens as in a terminal, the same deal from the wall clock, every
 // computer reply checked against the yardstick; the page's own line at the
 // end, and nothing asked of the network. LUKURUUTU_PAGE names the page; the
@@ -191,11 +192,11 @@ TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
 
 // A paste of a megabyte (a million keys, each a hint to draw) keeps the page
 // responsive and its memory bounded while the game works through it, and
-// the game then takes a move as ever. It goes through in 4 to 22 s, Debug
-// pages and a busy machine included; a page that sends the game's output a
-// write at a time takes 50 to 90 s, and holds Firefox's timers up by
-// 250 ms and more. A stall a person would notice, a quarter of a second,
-// fails; one of 139 ms has been seen in a passing page on a busy machine.
+// the game then takes a move as ever. The bounds are what a person would
+// notice, not what a quiet machine gives: a stall of a quarter of a second,
+// and a paste not through within 45 s (Debug pages on a busy machine take a
+// fraction of that; a page that sends the game's output a write at a time
+// takes longer, and stalls Firefox's timers past the quarter second).
 TEST_F(Browser, AMegabytePasteKeepsThePageResponsive) {
   Open(DesktopWidth, 1000);
   Shown first = Settle(*browser, nullptr);

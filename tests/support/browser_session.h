@@ -1,7 +1,8 @@
 // A browser page for tests of the built web page: headless Chromium or
-// Firefox driven by tests/support/web/driver.mjs (puppeteer-core), the page
-// opened from disk, every other request refused; keys typed and the
-// terminal's rows read from the page.
+// Firefox driven by tests/support/web/driver.mjs (puppeteer-core), or WebKit
+// on a virtual display (tests/support/web/webkit.mjs, selenium-webdriver),
+// the page opened from disk, every other request refused; keys typed and
+// tapped, the terminal's rows read from the page.
 #pragma once
 
 #include <cstdint>
