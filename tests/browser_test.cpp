@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -103,6 +104,27 @@ class Browser : public GameStateTest {
 
 // The first screen, line by line as in a terminal, on a terminal of at least
 // 82 x 27 cells, dealt from the wall clock's count during the load.
+// The pictures of the README and of docs/browser.md, remade into the folder
+// that LUKURUUTU_SCREENSHOTS names (docs/ for theirs): the page's first
+// screen in a desktop window, on a big monitor and on a phone held either
+// way. Without it, skipped.
+TEST_F(Browser, Screenshots) {
+  const char* folder = std::getenv("LUKURUUTU_SCREENSHOTS");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "LUKURUUTU_SCREENSHOTS names no folder";
+  struct Picture {
+    const char* name;
+    int width, height;
+    bool phone;
+  };
+  for (const Picture& picture :
+       {Picture{"browser", 1280, 720, false}, Picture{"big-screen", 1920, 1080, false},
+        Picture{"phone-portrait", 360, 780, true}, Picture{"phone-landscape", 844, 390, true}}) {
+    if (!OpenWindow(picture.width, picture.height, picture.phone)) continue;
+    Settle(*browser, nullptr);
+    browser->Screenshot(std::string(folder) + "/" + picture.name + ".png");
+  }
+}
+
 TEST_F(Browser, FirstScreenIsTheDealOfTheWallClock) {
   Open();
   std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
@@ -153,9 +175,8 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   Open(DesktopWidth, TallHeight);   // room for the hints below the scores
   Shown first = Settle(*browser, nullptr);
   browser->SendText(std::to_string(first.row));
-  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
-  }));
+  EXPECT_TRUE(
+      browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::MarkerRefusal); }));
   const struct {
     const char* key;
     bool text;
@@ -181,9 +202,7 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
 TEST_F(Browser, EveryKeyOfALongPasteIsRead) {
   Open(DesktopWidth, 1000);
   Shown first = Settle(*browser, nullptr);
-  int row = 0;
-  for (int candidate = 1; candidate <= BoardSize && row == 0; ++candidate)
-    if (IsNumber(first.grid(candidate, first.column))) row = candidate;
+  const int row = FirstNumberRow(first.grid, first.column);
   browser->Paste(std::string(150, 'x') + std::to_string(row));
   Shown next = Settle(*browser, &first.grid);
   EXPECT_EQ(next.grid(first.row, first.column), EmptyCell);   // the player's move, then the reply
@@ -250,9 +269,7 @@ TEST_F(Browser, WheelOverTheGameSendsNoKeys) {
 TEST_F(Browser, WaitingMessageShowsWhileTheComputerThinks) {
   Open();
   Shown first = Settle(*browser, nullptr);
-  int row = 0;
-  for (int candidate = 1; candidate <= BoardSize && row == 0; ++candidate)
-    if (IsNumber(first.grid(candidate, first.column))) row = candidate;
+  const int row = FirstNumberRow(first.grid, first.column);
   std::string timing = browser->Watch(std::to_string(row), texts::Waiting);
   const long long waiting = JsonNumber(timing, "shown"), reply = JsonNumber(timing, "gone");
   std::printf("first move in the page: the waiting message after %lld ms, the reply after %lld ms\n", waiting, reply);
@@ -313,9 +330,7 @@ TEST_F(Browser, WaitingMessageShowsForAMoveTypedAhead) {
   Grid replied = answered;
   replied(row, first.column) = EmptyCell;
   replied(row, reply.column) = MarkerCell;
-  int ahead = 0;
-  for (int candidate = 1; candidate <= BoardSize && ahead == 0; ++candidate)
-    if (IsNumber(replied(candidate, reply.column))) ahead = candidate;
+  const int ahead = FirstNumberRow(replied, reply.column);
   std::string keys = std::to_string(row);
   keys += std::to_string(ahead);
   const std::string timing = browser->Watch(keys, texts::Waiting, 2);
@@ -385,12 +400,11 @@ TEST_F(Browser, PhoneKeysAreForAThumb) {
       EXPECT_TRUE(Inside(box, phone.width, phone.height)) << "key " << key;
       EXPECT_FALSE(Overlap(box, screen)) << "key " << key;
     }
-    EXPECT_EQ(browser->InputMode(), "none");
+    EXPECT_EQ(browser->Texts().inputMode, "none");
     browser->Tap(screen.x + screen.width / 2, screen.y + screen.height / 2);
     browser->TapKey(std::to_string(first.row));
-    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
-      return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
-    })) << "the tap on the key did not reach the game";
+    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::MarkerRefusal); }))
+        << "the tap on the key did not reach the game";
     EXPECT_EQ(RowsShowing(texts::Hint), 0) << "the tap on the terminal typed a key";
   }
 }
@@ -438,9 +452,8 @@ TEST_F(Browser, KeysReachTheGameAfterAClickElsewhere) {
     SCOPED_TRACE(place.where);
     browser->Click(place.x, place.y);
     browser->SendText(std::to_string(first.row));
-    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
-      return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
-    })) << "the key went nowhere";
+    EXPECT_TRUE(browser->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::MarkerRefusal); }))
+        << "the key went nowhere";
     first = Settle(*browser, nullptr);
   }
 }
@@ -452,9 +465,8 @@ TEST_F(Browser, KeysOnThePageWorkByMouse) {
   Shown first = Settle(*browser, nullptr);
   const BrowserSession::Box key = browser->BoxOf("#keys button:nth-child(" + std::to_string(first.row) + ")");
   browser->Click(key.x + key.width / 2, key.y + key.height / 2);
-  EXPECT_TRUE(browser->WaitFor([](const Capture& shown) {
-    return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
-  })) << "the click on the key did not reach the game";
+  EXPECT_TRUE(browser->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::MarkerRefusal); }))
+      << "the click on the key did not reach the game";
   browser->SendText("x");
   EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the typed key went nowhere";
 }
@@ -476,7 +488,7 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
     const BrowserSession::Box summary = browser->BoxOf(std::string(panel.panel) + " summary");
     browser->Click(summary.x + summary.width / 2, summary.y + summary.height / 2);
     ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel.panel).open; })) << "the panel did not open";
-    EXPECT_NE(browser->Text().find(panel.says), std::string::npos);
+    EXPECT_NE(browser->Texts().text.find(panel.says), std::string::npos);
     ASSERT_TRUE(Eventually([&] {
       const BrowserSession::Box shown = browser->BoxOf(std::string(panel.panel) + " > :last-child"),
                                 game = browser->BoxOf(".xterm-screen");
@@ -484,7 +496,7 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
     })) << "the panel covers the game";
     browser->SendText(std::to_string(first.row));
     EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-      return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
+      return ShowsUnderTheScores(screen, texts::MarkerRefusal);
     })) << "the key went nowhere while the panel was open";
     browser->SendKeys("Escape");
     ASSERT_TRUE(Eventually([&] { return !browser->BoxOf(panel.panel).open; })) << "Escape did not close the panel";
@@ -494,7 +506,7 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
   browser->SendText(std::to_string(LegalRow(browser->Screen())));
   Settle(*browser, &first.grid);   // the computer replies: no Escape was the game's
   EXPECT_EQ(browser->Status(), "");
-  EXPECT_EQ(browser->Icon().rfind("data:image/svg+xml,", 0), 0u) << browser->Icon();
+  EXPECT_EQ(browser->Texts().icon.rfind("data:image/svg+xml,", 0), 0u) << browser->Texts().icon;
 }
 
 // At the end the page says so over the last screen and offers a new game,
@@ -506,8 +518,8 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
   browser->SendKeys("Escape");
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-  EXPECT_NE(browser->Text().find("Peli on päättynyt."), std::string::npos);
-  ASSERT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
+  EXPECT_NE(browser->Texts().text.find("Peli on päättynyt."), std::string::npos);
+  ASSERT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; })) << browser->Texts().focused;
   const std::uint64_t pressed = WallClock();
   browser->SendKeys("Enter");
   std::optional<Capture> again = browser->WaitFor([&](const Capture& screen) {
@@ -522,15 +534,14 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
   ASSERT_TRUE(ReadGrid(again->rows, grid));
   EXPECT_TRUE(DealtByATickIn(grid, pressed, after)) << "not dealt from the clock after Enter";
   EXPECT_EQ(browser->Status(), "");
-  EXPECT_EQ(browser->Title(), "Lukuruutu");
-  EXPECT_EQ(browser->Text().find("Pelaa uudelleen"), std::string::npos) << "the end's panel is still shown";
+  EXPECT_EQ(browser->Texts().title, "Lukuruutu");
+  EXPECT_EQ(browser->Texts().text.find("Pelaa uudelleen"), std::string::npos) << "the end's panel is still shown";
   // The new game plays: a refusal of the marker's own row, as ever.
   Shown second;
   ASSERT_TRUE(Parse(again->rows, second));
   browser->SendText(std::to_string(second.row));
-  EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::MarkerRefusal;
-  }));
+  EXPECT_TRUE(
+      browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::MarkerRefusal); }));
 }
 
 // A window made smaller draws the same screen in a smaller font, never
@@ -619,7 +630,7 @@ TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
   locked.webAssembly = false;
   Open(DesktopWidth, DesktopHeight, PageUnderTest(), locked);
   EXPECT_TRUE(Eventually([&] { return browser->Status() == CannotStart; })) << browser->Status();
-  EXPECT_EQ(browser->Title(), "Lukuruutu");
+  EXPECT_EQ(browser->Texts().title, "Lukuruutu");
 }
 
 TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
@@ -627,7 +638,7 @@ TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
   BrowserOptions noScript;
   noScript.javaScript = false;
   Open(DesktopWidth, DesktopHeight, PageUnderTest(), noScript);
-  const std::string text = browser->Text();
+  const std::string text = browser->Texts().text;
   EXPECT_NE(text.find("Lukuruutu tarvitsee JavaScriptin."), std::string::npos) << text;
   EXPECT_EQ(text.find("Peli latautuu."), std::string::npos) << text;
 }
@@ -655,8 +666,8 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   }
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
   // Said where the player looks, as any end is, with the way to a new game.
-  EXPECT_NE(browser->Text().find("Peli pysähtyi, koska muisti loppui."), std::string::npos);
-  EXPECT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
+  EXPECT_NE(browser->Texts().text.find("Peli pysähtyi, koska muisti loppui."), std::string::npos);
+  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; })) << browser->Texts().focused;
 }
 
 // A fault of the game's (its first search traps) ends the game as exhausted
@@ -671,8 +682,8 @@ TEST_F(Browser, FaultOfTheGameIsReportedInThePage) {
   std::vector<std::string> screen = browser->Screen();
   ASSERT_GT(screen.size(), ScoreLine);
   EXPECT_EQ(screen[ScoreLine], texts::Waiting);
-  EXPECT_NE(browser->Text().find("Peli pysähtyi virheeseen."), std::string::npos);
-  EXPECT_TRUE(Eventually([&] { return browser->Focused() == "Pelaa uudelleen"; })) << browser->Focused();
+  EXPECT_NE(browser->Texts().text.find("Peli pysähtyi virheeseen."), std::string::npos);
+  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; })) << browser->Texts().focused;
 }
 
 // The page's heap itself used up (a fixed 16 MiB): the warm-up's search, the

@@ -82,9 +82,8 @@ TEST_F(InTmux, PanesOwnGameStoppedFromOutsidePlaysOn) {
   kill(static_cast<pid_t>(scratch.AwaitNumber("pid")), SIGTSTP);
   std::this_thread::sleep_for(300ms);
   tmux->SendKeys("x");
-  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
-    return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Hint;
-  })) << "a key typed after the stop was not answered";
+  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::Hint); }))
+      << "a key typed after the stop was not answered";
   EXPECT_FALSE(tmux->AutoWrap());
 }
 
@@ -212,7 +211,7 @@ TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
   ASSERT_TRUE(Run("clear"));
   Type("fg");
   EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
-    return ScoreLineShown(screen) && screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == texts::Waiting;
+    return ScoreLineShown(screen) && ShowsUnderTheScores(screen, texts::Waiting);
   })) << "not drawn again during the search";
   tmux->SendKeys("Escape");
   tmux->SendText("123456789");

@@ -179,15 +179,11 @@ void BrowserSession::Resize(int width, int height) {
 
 std::string BrowserSession::Status() { return JsonString(Ask("{\"status\":true}"), "status"); }
 
-std::string BrowserSession::Text() { return JsonString(Ask("{\"text\":true}"), "text"); }
-
-std::string BrowserSession::Title() { return JsonString(Ask("{\"text\":true}"), "title"); }
-
-std::string BrowserSession::Focused() { return JsonString(Ask("{\"text\":true}"), "focused"); }
-
-std::string BrowserSession::InputMode() { return JsonString(Ask("{\"text\":true}"), "inputMode"); }
-
-std::string BrowserSession::Icon() { return JsonString(Ask("{\"text\":true}"), "icon"); }
+PageTexts BrowserSession::Texts() {
+  const std::string answer = Ask("{\"text\":true}");
+  return {JsonString(answer, "text"), JsonString(answer, "title"), JsonString(answer, "focused"),
+          JsonString(answer, "inputMode"), JsonString(answer, "icon")};
+}
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }
 

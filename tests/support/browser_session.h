@@ -32,6 +32,15 @@ struct BrowserOptions {
 // "webkit".
 std::string BrowserUnderTest();
 
+// What the page says besides the terminal's rows.
+struct PageTexts {
+  std::string text;   // the page's whole text as it is shown
+  std::string title;
+  std::string focused;     // the text of what has the keyboard's focus
+  std::string inputMode;   // the terminal's input's: "none" asks for no soft keyboard
+  std::string icon;        // the favicon's URL
+};
+
 class BrowserSession final : public ScreenSession {
  public:
   // Opens page in a window of width x height pixels; the wall clock (ms since
@@ -71,13 +80,9 @@ class BrowserSession final : public ScreenSession {
   };
   Box BoxOf(const std::string& selector);
   void Resize(int width, int height);
-  void Wheel(int deltaY, int count);   // the mouse wheel over the terminal, turned count times
-  std::string Status();                // the page's own line, under the terminal
-  std::string Text();                  // the page's whole text as it is shown
-  std::string Title();
-  std::string Focused();                // the text of what has the keyboard's focus
-  std::string InputMode();              // the terminal's input's: "none" asks for no soft keyboard
-  std::string Icon();                   // the favicon's URL
+  void Wheel(int deltaY, int count);    // the mouse wheel over the terminal, turned count times
+  std::string Status();                 // the page's own line, under the terminal
+  PageTexts Texts();                    // read at once
   std::vector<std::string> Refused();   // the requests the page made, all refused
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.

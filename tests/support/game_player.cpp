@@ -75,9 +75,8 @@ bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool ty
     const bool first = typeAhead && move == 0;
     if (first) {
       screen.SendText(std::to_string(now.row));
-      EXPECT_TRUE(screen.WaitFor([](const Capture& shown) {
-        return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == texts::MarkerRefusal;
-      })) << "no refusal of the marker's own row";
+      EXPECT_TRUE(screen.WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::MarkerRefusal); }))
+          << "no refusal of the marker's own row";
     }
     screen.SendText(std::to_string(row) + (first ? "x" : ""));
 
@@ -106,9 +105,8 @@ bool PlayOneGame(ScreenSession& screen, Shown now, std::mt19937& random, bool ty
     if (typeAhead && move == 0) {
       // The key typed during the search: its hint is drawn after the reply,
       // which a screen may show a moment before it.
-      EXPECT_TRUE(screen.WaitFor([](const Capture& shown) {
-        return shown.rows.size() > ScoreLine && shown.rows[ScoreLine] == Hint;
-      })) << "no hint for the key typed during the search";
+      EXPECT_TRUE(screen.WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, Hint); }))
+          << "no hint for the key typed during the search";
     }
     if (testing::Test::HasFailure()) return false;
     now = next;

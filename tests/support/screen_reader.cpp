@@ -31,14 +31,18 @@ bool ReadGrid(const std::vector<std::string>& screen, Grid& grid) {
   return true;
 }
 
+int FirstNumberRow(const Grid& grid, int column) {
+  for (int row = 1; row <= BoardSize; ++row)
+    if (IsNumber(grid(row, column))) return row;
+  return 0;
+}
+
 int LegalRow(const std::vector<std::string>& screen) {
   Grid grid{};
   if (!ReadGrid(screen, grid)) return 0;
   for (int row = 1; row <= BoardSize; ++row)
     for (int column = 1; column <= BoardSize; ++column)
-      if (grid(row, column) == MarkerCell)
-        for (int other = 1; other <= BoardSize; ++other)
-          if (IsNumber(grid(other, column))) return other;
+      if (grid(row, column) == MarkerCell) return FirstNumberRow(grid, column);
   return 0;
 }
 

@@ -16,6 +16,9 @@ std::string CellField(const std::string& rowLine, int column);
 // game draws there.
 bool ReadGrid(const std::vector<std::string>& screen, Grid& grid);
 
+// The first row whose cell in column holds a number; 0 when none does.
+int FirstNumberRow(const Grid& grid, int column);
+
 // A row of the marker's column that holds a number, as the screen shows it:
 // the player's legal move. 0 when the grid cannot be read or has none.
 int LegalRow(const std::vector<std::string>& screen);

@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "screen/board_screen.h"
+
 bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds budget) {
   auto deadline = std::chrono::steady_clock::now() + budget;
   for (;;) {
@@ -10,6 +12,10 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds bud
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+bool ShowsUnderTheScores(const Capture& screen, std::string_view text) {
+  return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == text;
 }
 
 bool ScoreLineShown(const Capture& screen) {

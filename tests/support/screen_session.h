@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How long any one wait of the end-to-end tests may take.
@@ -27,6 +28,10 @@ struct Capture {
 
 // Whether the screen shows the score line: the game has drawn its screen.
 bool ScoreLineShown(const Capture& screen);
+
+// Whether the line under the scores, where the game's messages and the
+// result go, is text.
+bool ShowsUnderTheScores(const Capture& screen, std::string_view text);
 
 class ScreenSession {
  public:
