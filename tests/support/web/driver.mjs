@@ -212,7 +212,7 @@ async function TryTheNetwork() {
   await new Promise((done) => setTimeout(done, 100)); // the violations are reported a task later
   document.removeEventListener("securitypolicyviolation", note);
   script.remove();
-  return { refusedBy: [...refusedBy].sort() };
+  return { refused: [...refusedBy].sort() };
 }
 
 // Every 20 ms of the page's clock, how late the timer came, and the heap.
@@ -267,109 +267,113 @@ async function TapKey(name) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-async function Answer(request) {
-  if (request.open) {
-    const [width, height] = request.open;
-    page = await browser.newPage();
-    viewport = request.phone
-      ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }
-      : { width, height };
-    await page.setViewport(viewport);
-    if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
-    messages = [];
-    keyboardSession = null;
-    const url = pathToFileURL(request.page).href;
-    if (engine !== "webkit") {
-      page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
-      page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
-      page.on("workercreated", (worker) =>
-        worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
-      );
-      await page.setRequestInterception(true);
-      page.on("request", (asked) => {
-        if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
-        refused.push(asked.url());
-        return asked.abort();
-      });
-    }
-    const before = Date.now();
-    await page.goto(url);
-    if (!withoutJavaScript) {
-      await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
-      await page.evaluate(NoteChanges);
-    }
-    const after = Date.now();
-    return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
-  }
-  if ("type" in request) return void (await Type(request.type));
-  if (request.tapKey) return void (await TapKey(request.tapKey));
-  if (request.accessibility) return page.evaluate(ReadAccessibility);
-  if (request.press) return void (await Press(request.press));
-  if ("paste" in request) return void (await page.evaluate(Paste, request.paste));
-  if (request.read) return page.evaluate(ReadTerminal);
-  if (request.settle) {
-    await page.waitForFunction((quiet) => performance.now() - rowsChanged >= quiet, { timeout: 20000 }, request.settle);
-    return page.evaluate(ReadTerminal);
-  }
-  if (request.watch) {
-    await page.evaluate(StartWatch, [request.text, request.screens ?? 1]);
-    await Type(request.watch);
-    // A text that never shows is given up on after WatchLimit ms.
-    await page.waitForFunction(
-      (limit) => watched.gone !== undefined || performance.now() - watched.key > limit,
-      { timeout: 2 * WatchLimit, polling: 50 },
-      WatchLimit,
+async function Open([width, height], { page: path, phone }) {
+  page = await browser.newPage();
+  viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
+  await page.setViewport(viewport);
+  if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
+  messages = [];
+  keyboardSession = null;
+  const url = pathToFileURL(path).href;
+  if (engine !== "webkit") {
+    page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
+    page.on("workercreated", (worker) =>
+      worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
     );
-    return page.evaluate(() => ({
-      shown: watched.shown === undefined ? -1 : watched.shown - watched.key,
-      gone: watched.gone === undefined ? -1 : watched.gone - watched.key,
-      screens: watched.screens,
-    }));
+    await page.setRequestInterception(true);
+    page.on("request", (asked) => {
+      if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
+      refused.push(asked.url());
+      return asked.abort();
+    });
   }
-  if (request.drag) {
-    const [x1, y1, x2, y2] = request.drag;
+  const before = Date.now();
+  await page.goto(url);
+  if (!withoutJavaScript) {
+    await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+    await page.evaluate(NoteChanges);
+  }
+  const after = Date.now();
+  return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
+}
+
+async function Watch(keys, { text, screens }) {
+  await page.evaluate(StartWatch, [text, screens ?? 1]);
+  await Type(keys);
+  // A text that never shows is given up on after WatchLimit ms.
+  await page.waitForFunction(
+    (limit) => watched.gone !== undefined || performance.now() - watched.key > limit,
+    { timeout: 2 * WatchLimit, polling: 50 },
+    WatchLimit,
+  );
+  return page.evaluate(() => ({
+    shown: watched.shown === undefined ? -1 : watched.shown - watched.key,
+    gone: watched.gone === undefined ? -1 : watched.gone - watched.key,
+    screens: watched.screens,
+  }));
+}
+
+// The requests of the header's table, by name, in its order: each is given
+// the value of the request's first key, which names it, and the request
+// itself. What answers nothing is answered {}.
+const Requests = {
+  open: Open,
+  type: async (text) => void (await Type(text)),
+  press: async (key) => void (await Press(key)),
+  paste: async (text) => void (await page.evaluate(Paste, text)),
+  read: () => page.evaluate(ReadTerminal),
+  settle: async (quiet) => {
+    await page.waitForFunction((ms) => performance.now() - rowsChanged >= ms, { timeout: 20000 }, quiet);
+    return page.evaluate(ReadTerminal);
+  },
+  watch: Watch,
+  drag: async ([x1, y1, x2, y2]) => {
     await page.mouse.move(x1, y1);
     await page.mouse.down();
     await page.mouse.move(x2, y2, { steps: 5 });
-    return void (await page.mouse.up());
-  }
-  if (request.wheel) {
-    const [deltaY, count] = request.wheel;
-    const box = await (await page.$(".xterm-screen")).boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    for (let turn = 0; turn < count; ++turn) await page.mouse.wheel({ deltaY });
-    return {};
-  }
-  if (request.click) return void (await page.mouse.click(...request.click));
-  if (request.tap) return void (await page.touchscreen.tap(...request.tap));
-  if (request.box)
-    return page.$eval(request.box, (element) => {
-      const box = element.getBoundingClientRect();
-      const [x, y, width, height] = [box.x, box.y, box.width, box.height].map(Math.round);
+    await page.mouse.up();
+  },
+  click: async (point) => void (await page.mouse.click(...point)),
+  tap: async (point) => void (await page.touchscreen.tap(...point)),
+  tapKey: async (name) => void (await TapKey(name)),
+  accessibility: () => page.evaluate(ReadAccessibility),
+  box: (selector) =>
+    page.$eval(selector, (element) => {
+      const bounds = element.getBoundingClientRect();
+      const [x, y, width, height] = [bounds.x, bounds.y, bounds.width, bounds.height].map(Math.round);
       return { x, y, width, height, open: element.open ? 1 : 0 };
-    });
-  if (request.resize) {
-    const [width, height] = request.resize;
+    }),
+  resize: async ([width, height]) => {
     viewport = { ...viewport, width, height };
-    return void (await page.setViewport(viewport));
-  }
-  if (request.status) return { status: await page.$eval("#status", (line) => line.textContent) };
-  if (request.text)
-    return {
-      text: await page.evaluate(() => document.body.innerText),
-      title: await page.title(),
-      focused: await page.evaluate(() => document.activeElement?.textContent ?? ""),
-      inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
-      icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
-    };
-  if (request.tryNetwork) return page.evaluate(TryTheNetwork);
-  if (request.refused) return { refused: engine === "webkit" ? (await page.seen()).refused : refused };
-  if (request.screenshot) return void (await page.screenshot({ path: request.screenshot }));
-  if (request.close) return void (await page.close());
-  if (request.console) return { messages: engine === "webkit" ? (await page.seen()).messages : messages };
-  if (request.watchLag) return void (await page.evaluate(WatchLag));
-  if (request.lag) return page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap }));
-  throw new Error(`no such request: ${JSON.stringify(request)}`);
+    await page.setViewport(viewport);
+  },
+  wheel: async ([deltaY, count]) => {
+    const screen = await (await page.$(".xterm-screen")).boundingBox();
+    await page.mouse.move(screen.x + screen.width / 2, screen.y + screen.height / 2);
+    for (let turn = 0; turn < count; ++turn) await page.mouse.wheel({ deltaY });
+  },
+  status: async () => ({ status: await page.$eval("#status", (line) => line.textContent) }),
+  text: async () => ({
+    text: await page.evaluate(() => document.body.innerText),
+    title: await page.title(),
+    focused: await page.evaluate(() => document.activeElement?.textContent ?? ""),
+    inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
+    icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
+  }),
+  refused: async () => ({ refused: engine === "webkit" ? (await page.seen()).refused : refused }),
+  tryNetwork: () => page.evaluate(TryTheNetwork),
+  screenshot: async (path) => void (await page.screenshot({ path })),
+  close: async () => void (await page.close()),
+  watchLag: async () => void (await page.evaluate(WatchLag)),
+  lag: () => page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap })),
+  console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
+};
+
+async function Answer(request) {
+  const [name] = Object.keys(request);
+  if (!Object.hasOwn(Requests, name)) throw new Error(`no such request: ${JSON.stringify(request)}`);
+  return Requests[name](request[name], request);
 }
 
 for await (const line of createInterface({ input: process.stdin })) {
