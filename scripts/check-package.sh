@@ -55,8 +55,9 @@ zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | grep -qF -- " -- $maintainer
 # The README, with its table of what the game's texts mean.
 zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | grep -qF "| Odota. Mietin. | Wait. I am thinking. |" ||
   fail "the README's translation table is not in the package"
-# Every picture the README links is installed beside it.
-for picture in $(zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | sed -n 's/.*](\(docs\/[^)]*\)).*/\1/p'); do
+# Every picture the README shows is installed beside it (the documents it
+# links, CONTRIBUTING.md and docs/browser.md, are the source tree's).
+for picture in $(zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p'); do
   [ -f "$root/usr/share/doc/lukuruutu/$picture" ] || fail "the README links $picture, which the package lacks"
 done
 grep -q 'MIT\|Expat' "$root/usr/share/doc/lukuruutu/copyright" || fail "no licence in the copyright file"

@@ -96,10 +96,10 @@ side_by_side() {
       for begun in $started_tasks; do
         case " $reported " in *" $begun "*) continue ;; esac
         if [ -e "$folder/$begun.status" ]; then
-          status=$(cat "$folder/$begun.status")
-          "${runner}_report" "$begun" "$status"
+          task_status=$(cat "$folder/$begun.status")
+          "${runner}_report" "$begun" "$task_status"
           reported="$reported $begun"
-          [ "$status" -eq 0 ] || failed=1
+          [ "$task_status" -eq 0 ] || failed=1
         else
           running=$((running + 1))
         fi
@@ -422,17 +422,18 @@ ordered=""
 for step in web windows tidy sanitizers unit instructions soak fuzz valgrind package flags play format manual; do
   case " $chosen " in *" $step "*) ordered="$ordered $step" ;; esac
 done
-status=0
+# (side_by_side's variables are the whole script's: this one is named apart.)
+run_status=0
 # shellcheck disable=SC2086
-side_by_side "$at_once" run_step $ordered || status=$?
+side_by_side "$at_once" run_step $ordered || run_status=$?
 
 timed=""
 for step in $ordered; do
   if command -v "timed_$step" >/dev/null && [ "$(cat "$logs/run_step/$step.status")" -eq 0 ]; then timed="$timed $step"; fi
 done
 # shellcheck disable=SC2086
-[ -z "$timed" ] || side_by_side 1 run_timed $timed || status=$?
-[ "$status" -eq 0 ] || { printf '\n==== failed: see above, or the logs in %s\n' "$logs"; exit 1; }
+[ -z "$timed" ] || side_by_side 1 run_timed $timed || run_status=$?
+[ "$run_status" -eq 0 ] || { printf '\n==== failed: see above, or the logs in %s\n' "$logs"; exit 1; }
 
 if [ "$(tree_files)" != "$before" ]; then
   echo "the run added or changed files in the work tree:"
