@@ -24,32 +24,46 @@ const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 const statusLine = document.getElementById("status");
 const place = document.getElementById("terminal");
 const keys = [...document.querySelectorAll("#keys button")];
+const endPanel = document.getElementById("ended");
+const endText = document.getElementById("ended-text");
+const playAgain = document.getElementById("again");
+const panels = [...document.querySelectorAll("footer details")];
+const encoder = new TextEncoder();
 
-// The terminal's own words for a screen reader, in the page's language.
-Terminal.strings.promptLabel = "Pelin näppäimet";
-Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtymällä niille.";
+let term = null; // the terminal, and the addon that measures its room
+let fit = null;
+let gameScript = null; // the game's worker script, where the browser can run it
+let game = null; // the running game's worker
+let layoutAsked = false;
 
-// In screen-reader mode the terminal keeps its rows, and announces what the
-// game writes, in the page's accessibility tree.
-const term = new Terminal({
-  fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
-  cols: GameScreen.columns,
-  rows: GameScreen.rows,
-  scrollback: 0,
-  cursorBlink: false,
-  screenReaderMode: true,
-  theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
-});
-// With no scrollback the terminal would turn the wheel into arrow keys, each
-// a hint: a wheel or a touchpad's scroll over the game does nothing.
-term.attachCustomWheelEventHandler(() => false);
-const fit = new FitAddon.FitAddon();
-term.loadAddon(fit);
-term.open(place);
-// A phone's soft keyboard has nothing the keys on the page lack, and would
-// cover them: a tap on the terminal never opens it. A real keyboard types
-// into the terminal as ever.
-term.textarea.setAttribute("inputmode", "none");
+// The terminal in its place, in the page's language.
+function MakeTerminal() {
+  // The terminal's own words for a screen reader, in the page's language.
+  Terminal.strings.promptLabel = "Pelin näppäimet";
+  Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtymällä niille.";
+
+  // In screen-reader mode the terminal keeps its rows, and announces what the
+  // game writes, in the page's accessibility tree.
+  term = new Terminal({
+    fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
+    cols: GameScreen.columns,
+    rows: GameScreen.rows,
+    scrollback: 0,
+    cursorBlink: false,
+    screenReaderMode: true,
+    theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
+  });
+  // With no scrollback the terminal would turn the wheel into arrow keys, each
+  // a hint: a wheel or a touchpad's scroll over the game does nothing.
+  term.attachCustomWheelEventHandler(() => false);
+  fit = new FitAddon.FitAddon();
+  term.loadAddon(fit);
+  term.open(place);
+  // A phone's soft keyboard has nothing the keys on the page lack, and would
+  // cover them: a tap on the terminal never opens it. A real keyboard types
+  // into the terminal as ever.
+  term.textarea.setAttribute("inputmode", "none");
+}
 
 // Whether the screen fits the terminal's room at this font size: the fit
 // addon measures the cells the browser really draws.
@@ -88,7 +102,6 @@ function Layout() {
 }
 
 // Once a frame at the most, after the window or the footer has changed size.
-let layoutAsked = false;
 function LayoutSoon() {
   if (layoutAsked) return;
   layoutAsked = true;
@@ -97,21 +110,6 @@ function LayoutSoon() {
     Layout();
   });
 }
-Layout();
-
-// The game needs WebAssembly and a Web Worker; a browser that lacks either
-// (a locked-down one may) is told so at once.
-const gameScript =
-  typeof WebAssembly === "object" && typeof Worker === "function"
-    ? URL.createObjectURL(new Blob([document.getElementById("game").textContent], { type: "text/javascript" }))
-    : null;
-
-const endPanel = document.getElementById("ended");
-const endText = document.getElementById("ended-text");
-const playAgain = document.getElementById("again");
-const encoder = new TextEncoder();
-let game = null; // the running game's worker
-
 function End(how) {
   term.options.disableStdin = true;
   for (const key of keys) key.disabled = true;
@@ -160,7 +158,8 @@ function StartGame() {
   worker.postMessage({ size: [term.cols, term.rows] });
 }
 
-playAgain.addEventListener("click", () => {
+// A new run after the end, as a reload would start it.
+function PlayAgain() {
   endPanel.hidden = true;
   statusLine.textContent = "";
   document.title = "Lukuruutu";
@@ -170,49 +169,66 @@ playAgain.addEventListener("click", () => {
   for (const key of keys) key.disabled = false;
   StartGame();
   term.focus();
-});
+}
 
 // A key on the page sends what the keyboard's key sends, through the
 // terminal, as if typed there. Pressing one leaves the focus where it was.
 const KeyBytes = { Esc: "\x1b" };
-for (const key of keys) {
-  key.addEventListener("mousedown", (event) => event.preventDefault());
-  key.addEventListener("click", () => term.input(KeyBytes[key.textContent] ?? key.textContent));
-}
 
 // The keys are the game's wherever the page is clicked: a click on its
 // margin or its footer would leave them with the page itself. A panel
 // (the help, the licences) gives them back as it opens and as it closes,
 // and Escape closes it.
-const panels = [...document.querySelectorAll("footer details")];
 function KeysToTheGame() {
   if (endPanel.hidden) term.focus();
 }
-// Focus that goes to nothing focusable (relatedTarget null) comes straight back.
-term.textarea.addEventListener("blur", (event) => event.relatedTarget || KeysToTheGame());
-document.addEventListener("pointerup", (event) => {
-  if (!event.target.closest("button, summary, details[open] .panel, details[open] pre, a")) KeysToTheGame();
-});
-for (const panel of panels) {
-  panel.addEventListener("toggle", () => {
-    // One panel open at a time, where the browser does not see to it itself.
-    if (panel.open) for (const other of panels) if (other !== panel) other.open = false;
-    KeysToTheGame();
-  });
-}
-document.addEventListener(
-  "keydown",
-  (event) => {
-    const open = panels.find((panel) => panel.open);
-    if (event.key !== "Escape" || !open) return;
-    event.preventDefault();
-    event.stopPropagation();
-    open.open = false;
-  },
-  true,
-);
 
-if (gameScript) {
+// The page's keys, the panels and the keys' way back to the game.
+function Listen() {
+  for (const key of keys) {
+    key.addEventListener("mousedown", (event) => event.preventDefault());
+    key.addEventListener("click", () => term.input(KeyBytes[key.textContent] ?? key.textContent));
+  }
+  playAgain.addEventListener("click", PlayAgain);
+  // Focus that goes to nothing focusable (relatedTarget null) comes straight back.
+  term.textarea.addEventListener("blur", (event) => event.relatedTarget || KeysToTheGame());
+  document.addEventListener("pointerup", (event) => {
+    if (!event.target.closest("button, summary, details[open] .panel, details[open] pre, a")) KeysToTheGame();
+  });
+  for (const panel of panels) {
+    panel.addEventListener("toggle", () => {
+      // One panel open at a time, where the browser does not see to it itself.
+      if (panel.open) for (const other of panels) if (other !== panel) other.open = false;
+      KeysToTheGame();
+    });
+  }
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const open = panels.find((panel) => panel.open);
+      if (event.key !== "Escape" || !open) return;
+      event.preventDefault();
+      event.stopPropagation();
+      open.open = false;
+    },
+    true,
+  );
+}
+
+// The game needs WebAssembly and a Web Worker; a browser that lacks either
+// (a locked-down one may) is told so at once.
+function Start() {
+  MakeTerminal();
+  Layout();
+  Listen();
+  if (typeof WebAssembly !== "object" || typeof Worker !== "function") {
+    statusLine.textContent = CannotStart;
+    for (const key of keys) key.disabled = true;
+    return;
+  }
+  gameScript = URL.createObjectURL(
+    new Blob([document.getElementById("game").textContent], { type: "text/javascript" }),
+  );
   term.onData((bytes) => game?.postMessage({ keys: encoder.encode(bytes) }));
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   // The window's size changes, or the room that the footer leaves.
@@ -220,7 +236,6 @@ if (gameScript) {
   new ResizeObserver(LayoutSoon).observe(document.querySelector("footer"));
   StartGame();
   term.focus();
-} else {
-  statusLine.textContent = CannotStart;
-  for (const key of keys) key.disabled = true;
 }
+
+Start();
