@@ -21,6 +21,10 @@ module.exports = [
       globals: { ...globals.worker, Module: "writable", addRunDependency: "readonly", removeRunDependency: "readonly" },
     },
   },
+  {
+    files: ["web/service-worker.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.serviceworker } },
+  },
   // The drivers hand functions to the page to run there: the browser's
   // globals too, and what those functions keep on the page's window.
   {

@@ -5,13 +5,22 @@
 // computer reply checked against the yardstick; the page's own line at the
 // end, and nothing asked of the network. LUKURUUTU_PAGE names the page; the
 // tests skip without it.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -699,5 +708,169 @@ TEST_F(Browser, FullHeapIsReportedInThePage) {
     if (row.empty()) break;
   }
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
+}
+// The hosted page (the web build's hosted/ folder), served over HTTP from
+// this machine by Python's http.server on a free port, as any static host
+// would serve it; the server is stopped with the fixture.
+class HostedPage : public Browser {
+ protected:
+  void SetUp() override {
+    Browser::SetUp();
+    if (IsSkipped()) return;
+    const std::string page = PageUnderTest();
+    folder = page.substr(0, page.find_last_of('/') + 1) + "hosted";
+    ASSERT_TRUE(std::filesystem::exists(folder + "/index.html")) << "no hosting folder beside the page";
+  }
+  void TearDown() override {
+    browser.reset();
+    StopServing();
+    if (!copy.empty()) std::filesystem::remove_all(copy);
+  }
+
+  // The network gone: nothing answers at the page's address any more.
+  void StopServing() {
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    server = -1;
+  }
+
+  // Serves from, and says the page's URL.
+  std::string Serve(const std::string& from) {
+    const int port = FreePort();
+    server = fork();
+    if (server == 0) {
+      const int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+      const std::string number = std::to_string(port);
+      execlp("python3", "python3", "-m", "http.server", number.c_str(), "--bind", "127.0.0.1", "--directory",
+             from.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    EXPECT_TRUE(Eventually([&] { return Answers(port); })) << "the server did not start";
+    return url;
+  }
+
+  // A copy of the hosting folder that a test may change, as a new version
+  // published over the old one.
+  std::string Copy() {
+    copy = std::filesystem::temp_directory_path() / ("lukuruutu-hosted-" + std::to_string(getpid()));
+    std::filesystem::remove_all(copy);
+    std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive);
+    return copy;
+  }
+
+  // Opens url and waits until its service worker controls it: the first
+  // visit installs the worker, which takes over the page that registered it.
+  BrowserSession::Worker Visit(const std::string& url) {
+    Open(DesktopWidth, TallHeight, url);
+    BrowserSession::Worker worker;
+    Eventually([&] {
+      worker = browser->ServiceWorker();
+      return worker.controlled;
+    });
+    return worker;
+  }
+
+  std::string folder;
+  std::string copy;
+  pid_t server = -1;
+
+ private:
+  static int FreePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+  }
+  static bool Answers(int port) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool answered = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return answered;
+  }
+};
+
+// Takes the legal move that the screen shows, and waits for the reply.
+void PlayAMove(BrowserSession& browser) {
+  const Shown first = Settle(browser, nullptr);
+  browser.SendText(std::to_string(FirstNumberRow(first.grid, first.column)));
+  const Shown next = Settle(browser, &first.grid);
+  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "no move was taken";
+}
+
+// Served, the page can be installed (Chromium finds nothing missing: the
+// manifest, its icons, a worker that serves it offline) and, once visited,
+// plays with its server gone. (Chromium's offline emulation would cut the
+// page off but not its worker.)
+TEST_F(HostedPage, InstallsAndPlaysOffline) {
+  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "installability and offline are Chromium's to tell";
+  const BrowserSession::Worker worker = Visit(Serve(folder));
+  ASSERT_TRUE(worker.controlled) << "no service worker took the page";
+  EXPECT_EQ(worker.caches.size(), 1u);
+  EXPECT_EQ(browser->InstallabilityErrors(), std::vector<std::string>{});
+  StopServing();
+  browser->Reload();
+  PlayAMove(*browser);
+}
+
+// A new version published over the old (its worker's version changed)
+// takes over at the next visit and leaves only its own cache.
+TEST_F(HostedPage, ANewVersionReplacesTheOldCache) {
+  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "the update is tried in Chromium";
+  const std::string served = Copy();
+  const BrowserSession::Worker old = Visit(Serve(served));
+  ASSERT_EQ(old.caches.size(), 1u);
+  std::ifstream in(served + "/service-worker.js");
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string version = "const Version = \"";
+  const std::size_t at = script.find(version);
+  ASSERT_NE(at, std::string::npos);
+  script.insert(at + version.size(), "next-");
+  std::ofstream(served + "/service-worker.js") << script;
+  // Published later than the old one, as the server's Last-Modified (to the
+  // second) must tell: within the same second it answers "Not Modified".
+  std::filesystem::last_write_time(served + "/service-worker.js",
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+  // The browser looks for a new worker a while after a visit (each new
+  // visit puts that off); the new one installs beside the page and, once
+  // active, deletes the old version's cache.
+  browser->Reload();
+  BrowserSession::Worker next;
+  EXPECT_TRUE(Eventually([&] {
+    next = browser->ServiceWorker();
+    return next.caches.size() == 1 && next.caches[0] != old.caches[0];
+  })) << "the new version's worker did not replace the old cache";
+  ASSERT_EQ(next.caches.size(), 1u);
+  EXPECT_EQ(next.caches[0], "lukuruutu-next-" + old.caches[0].substr(std::string("lukuruutu-").size()));
+  PlayAMove(*browser);
+}
+
+// Firefox plays the served page and registers its worker too.
+TEST_F(HostedPage, PlaysServedAndRegistersItsWorker) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's MiniBrowser keeps no service worker here";
+  const BrowserSession::Worker worker = Visit(Serve(folder));
+  EXPECT_NE(worker.active.find("/service-worker.js"), std::string::npos) << "no worker registered";
+  PlayAMove(*browser);
+}
+
+// Opened from disk, the hosted page is still a page that asks for nothing:
+// neither its manifest nor its worker.
+TEST_F(HostedPage, FromDiskAsksForNothing) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's requests are not watched";
+  Open(DesktopWidth, TallHeight, folder + "/index.html");
+  PlayAMove(*browser);
+  EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
 }
 }   // namespace

@@ -1,10 +1,14 @@
 // Makes the page: page.html with its placeholders replaced by the files they
-// name, inlined, so that the page is one file that loads nothing.
-// node assemble.mjs OUTPUT WEB_FOLDER GAME_JS NODE_MODULES LICENSE
+// name, inlined, so that the page is one file that loads nothing. With
+// "hosted", the page for the hosting folder: marked so (the page then links
+// its manifest and its service worker when served over HTTP), its content
+// policy allowing those two and the manifest's icons from its own origin
+// and nothing more, and the theme's colour declared.
+// node assemble.mjs OUTPUT WEB_FOLDER GAME_JS NODE_MODULES LICENSE [hosted]
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [output, web, game, modules, licence] = process.argv.slice(2);
+const [output, web, game, modules, licence, variant] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
 
 const licences = [
@@ -35,5 +39,17 @@ for (const [placeholder, text] of Object.entries(parts)) {
   if (/<\/(script|style)/i.test(text)) throw new Error(`${placeholder} would end its element early`);
   if (!page.includes(placeholder)) throw new Error(`page.html has no ${placeholder}`);
   page = page.replace(placeholder, () => text);
+}
+if (variant === "hosted") {
+  const hosted = [
+    ['<html lang="fi">', '<html lang="fi" data-hosted="">'],
+    ["worker-src blob:;", "worker-src blob: 'self'; manifest-src 'self';"],
+    ["img-src data:;", "img-src data: 'self';"],
+    ["<title>", '<meta name="theme-color" content="#1d1f21">\n<title>'],
+  ];
+  for (const [from, to] of hosted) {
+    if (!page.includes(from)) throw new Error(`page.html has no ${from}`);
+    page = page.replace(from, to);
+  }
 }
 writeFileSync(output, page);

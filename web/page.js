@@ -215,9 +215,26 @@ function Listen() {
   );
 }
 
+// The hosted page, served over HTTP(S), can be installed and plays offline
+// once visited: its manifest and its service worker stand beside it. Opened
+// from disk, or as the one-file page, it asks for neither.
+function Host() {
+  if (document.documentElement.dataset.hosted === undefined || !location.protocol.startsWith("http")) return;
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "manifest.webmanifest";
+  document.head.append(manifest);
+  // Once the page has loaded, so as not to slow its start. The browser
+  // looks for a new version of the worker after each visit by itself.
+  addEventListener("load", () =>
+    navigator.serviceWorker?.register("service-worker.js").catch((error) => console.error(`lukuruutu: ${error}`)),
+  );
+}
+
 // The game needs WebAssembly and a Web Worker; a browser that lacks either
 // (a locked-down one may) is told so at once.
 function Start() {
+  Host();
   MakeTerminal();
   Layout();
   Listen();

@@ -58,8 +58,10 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   close(out[1]);
   toDriver = in[1];
   fromDriver = out[0];
-  std::string opened = Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) +
-                           "],\"page\":" + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") + "}");
+  const bool served = page.rfind("http://", 0) == 0;
+  std::string opened =
+      Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "]," +
+          (served ? "\"url\":" : "\"page\":") + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
   sizeAsAsked = JsonNumber(opened, "width") == width && JsonNumber(opened, "height") == height;
@@ -194,6 +196,18 @@ std::vector<std::string> BrowserSession::TryTheNetwork() {
 BrowserSession::Accessible BrowserSession::ReadAccessibility() {
   const std::string answer = Ask("{\"accessibility\":true}");
   return {JsonStrings(answer, "rows"), JsonString(answer, "live"), JsonStrings(answer, "names")};
+}
+
+void BrowserSession::Reload() { Ask("{\"reload\":true}"); }
+
+BrowserSession::Worker BrowserSession::ServiceWorker() {
+  const std::string answer = Ask("{\"serviceWorker\":true}");
+  return {JsonString(answer, "active"), answer.find("\"controlled\":true") != std::string::npos,
+          JsonStrings(answer, "caches")};
+}
+
+std::vector<std::string> BrowserSession::InstallabilityErrors() {
+  return JsonStrings(Ask("{\"installability\":true}"), "errors");
 }
 
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }

@@ -43,8 +43,9 @@ struct PageTexts {
 
 class BrowserSession final : public ScreenSession {
  public:
-  // Opens page in a window of width x height pixels; the wall clock (ms since
-  // the epoch) just before the load and once the page has a terminal.
+  // Opens page (a file, or the URL of a served page: http://...) in a window
+  // of width x height pixels; the wall clock (ms since the epoch) just
+  // before the load and once the page has a terminal.
   BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options = {});
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
@@ -84,6 +85,17 @@ class BrowserSession final : public ScreenSession {
   std::string Status();                 // the page's own line, under the terminal
   PageTexts Texts();                    // read at once
   std::vector<std::string> Refused();   // the requests the page made, all refused
+  void Reload();                        // once the page has a terminal again
+  // The service worker that registered for the page, once one is active
+  // (within 10 s): its script's URL ("" when none), whether it controls the
+  // page, and the caches the page's origin keeps.
+  struct Worker {
+    std::string active;
+    bool controlled = false;
+    std::vector<std::string> caches;
+  };
+  Worker ServiceWorker();
+  std::vector<std::string> InstallabilityErrors();   // Chromium's ids of them
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();

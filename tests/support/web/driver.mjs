@@ -4,7 +4,8 @@
 // BiDi, the page opened from disk with every other request refused; or
 // WebKit ("webkit") through selenium-webdriver, as webkit.mjs says. One JSON
 // request a line on standard input, one JSON answer a line on standard output:
-//   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent}
+//   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent}; "url" in place of
+//                          "page" opens a served page, whose requests go to its server
 //                       -> {"before", "after"}: Date.now() around the load, and the page's "width" and
 //                          "height" as they are (a browser's window may not get as small as asked); a phone
 //                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
@@ -38,6 +39,10 @@
 //   {"lag": true}       -> {"lag": ms, "heap": bytes}: the most of each since watchLag
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
+//   {"reload": true}    -> {}: the page loaded again, once it has a terminal
+//   {"serviceWorker": true} -> {"active": its script's URL or "", "controlled": whether it controls the page,
+//                          "caches": [the names of the page's caches]}, once one is active (within 10 s)
+//   {"installability": true} -> {"errors": [the ids of Chromium's installability errors]} (Chromium)
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -267,20 +272,24 @@ async function TapKey(name) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-async function Open([width, height], { page: path, phone }) {
+async function Open([width, height], { page: path, url: served, phone }) {
   page = await browser.newPage();
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
   await page.setViewport(viewport);
   if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
   messages = [];
   keyboardSession = null;
-  const url = pathToFileURL(path).href;
+  const url = served ?? pathToFileURL(path).href;
   if (engine !== "webkit") {
     page.on("console", (message) => messages.push(`${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => messages.push(`uncaught: ${error.message ?? error}`));
     page.on("workercreated", (worker) =>
       worker.on?.("console", (message) => messages.push(`worker ${message.type()}: ${message.text()}`)),
     );
+  }
+  // A page from disk may ask for nothing; a served one (the hosted page,
+  // with its worker and its manifest) is left to its server.
+  if (engine !== "webkit" && served === undefined) {
     await page.setRequestInterception(true);
     page.on("request", (asked) => {
       if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
@@ -290,12 +299,26 @@ async function Open([width, height], { page: path, phone }) {
   }
   const before = Date.now();
   await page.goto(url);
-  if (!withoutJavaScript) {
-    await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
-    await page.evaluate(NoteChanges);
-  }
+  await AwaitTerminal();
   const after = Date.now();
   return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
+}
+
+async function AwaitTerminal() {
+  if (withoutJavaScript) return;
+  await page.waitForFunction(() => document.querySelectorAll(".xterm-rows > div").length > 0);
+  await page.evaluate(NoteChanges);
+}
+
+// The service worker that has registered for the page, once one is active
+// (within 10 s), whether it controls the page, and the caches it keeps.
+function ReadServiceWorker() {
+  const none = new Promise((done) => setTimeout(() => done(null), 10000));
+  return Promise.race([navigator.serviceWorker.ready, none]).then(async (registration) => ({
+    active: registration?.active?.scriptURL ?? "",
+    controlled: navigator.serviceWorker.controller !== null,
+    caches: await caches.keys(),
+  }));
 }
 
 async function Watch(keys, { text, screens }) {
@@ -367,6 +390,17 @@ const Requests = {
   close: async () => void (await page.close()),
   watchLag: async () => void (await page.evaluate(WatchLag)),
   lag: () => page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap })),
+  reload: async () => {
+    await page.reload();
+    await AwaitTerminal();
+  },
+  serviceWorker: () => page.evaluate(ReadServiceWorker),
+  installability: async () => {
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    await session.detach();
+    return { errors: installabilityErrors.map((error) => error.errorId) };
+  },
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
 };
 
