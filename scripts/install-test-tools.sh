@@ -49,6 +49,7 @@ needs() {   # needs STEP
     package)
       tests; need dpkg-deb dpkg; need dpkg-shlibdeps dpkg-dev; need lintian lintian; need man man-db; need gzip gzip ;;
     instructions) tests; need dpkg-buildflags dpkg-dev; need valgrind valgrind; need callgrind_annotate valgrind ;;
+    release) windows; web; need git git; need dpkg-deb dpkg; need dpkg-shlibdeps dpkg-dev; need sha256sum coreutils ;;
   esac
 }
 need cmake cmake

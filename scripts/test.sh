@@ -16,7 +16,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-steps="play unit sanitizers soak windows web fuzz valgrind format tidy manual flags package instructions"
+steps="play unit sanitizers soak windows web fuzz valgrind format tidy manual flags package instructions release"
 describe() {
   case $1 in
     play) echo "the build-and-play command, with nothing but a compiler and CMake" ;;
@@ -33,6 +33,7 @@ describe() {
     flags) echo "the game built with Debian's dpkg-buildflags, fortify levels 2 and 3, without a warning" ;;
     package) echo "the Debian package, packed twice to the same bytes" ;;
     instructions) echo "the search's instructions per leaf in the Release, -O2 and Debian-flags builds" ;;
+    release) echo "the release of the commit, made twice from clones at two paths, to the same bytes" ;;
     *) return 1 ;;
   esac
 }
@@ -366,6 +367,26 @@ step_package() {
 
 step_instructions() { scripts/search-instructions.sh; }
 
+# Of the commit, not of the work tree's changes: a release is made of a
+# commit alone.
+step_release() {
+  rm -rf build-release-check
+  git clone -q . build-release-check/one
+  git clone -q . build-release-check/two/at/another/path
+  one="build-release-check/one/dist"
+  two="build-release-check/two/at/another/path/dist"
+  build-release-check/one/scripts/release.sh &
+  first=$!
+  build-release-check/two/at/another/path/scripts/release.sh >/dev/null &
+  second=$!
+  wait "$first"
+  wait "$second"
+  [ "$(find "$one" -type f | wc -l)" -eq 6 ] || { echo "dist/ holds not six files but: $(find "$one" -type f)"; return 1; }
+  (cd "$one" && sha256sum --quiet -c SHA256SUMS)
+  cmp "$one/SHA256SUMS" "$two/SHA256SUMS" || { echo "two releases of the commit differ"; diff "$one/SHA256SUMS" "$two/SHA256SUMS"; return 1; }
+  echo "the release, made twice at two paths: the same bytes"
+}
+
 outcome() { if [ "$1" -eq 0 ]; then echo passed; else echo "FAILED (status $1)"; fi; }
 # Half as many as run at once, at least one: a browser run keeps a core busy
 # with the page's game and another with the browser's drawing.
@@ -419,7 +440,7 @@ prepared=yes
 
 # The steps, the longest first, so that none is left to run alone at the end.
 ordered=""
-for step in web windows tidy sanitizers unit instructions soak fuzz valgrind package flags play format manual; do
+for step in web windows tidy sanitizers release unit instructions soak fuzz valgrind package flags play format manual; do
   case " $chosen " in *" $step "*) ordered="$ordered $step" ;; esac
 done
 # (side_by_side's variables are the whole script's: this one is named apart.)
