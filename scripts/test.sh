@@ -371,16 +371,15 @@ step_instructions() { scripts/search-instructions.sh; }
 # commit alone.
 step_release() {
   rm -rf build-release-check
-  git clone -q . build-release-check/one
-  git clone -q . build-release-check/two/at/another/path
   one="build-release-check/one/dist"
   two="build-release-check/two/at/another/path/dist"
-  build-release-check/one/scripts/release.sh &
-  first=$!
-  build-release-check/two/at/another/path/scripts/release.sh >/dev/null &
-  second=$!
-  wait "$first"
-  wait "$second"
+  git clone -q . build-release-check/one
+  build-release-check/one/scripts/release.sh
+  # The second clone seconds later than the first, so that any date of a
+  # checkout or a build that reaches the artefacts shows.
+  sleep 2
+  git clone -q . build-release-check/two/at/another/path
+  build-release-check/two/at/another/path/scripts/release.sh >/dev/null
   [ "$(find "$one" -type f | wc -l)" -eq 6 ] || { echo "dist/ holds not six files but: $(find "$one" -type f)"; return 1; }
   (cd "$one" && sha256sum --quiet -c SHA256SUMS)
   cmp "$one/SHA256SUMS" "$two/SHA256SUMS" || { echo "two releases of the commit differ"; diff "$one/SHA256SUMS" "$two/SHA256SUMS"; return 1; }
