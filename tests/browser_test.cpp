@@ -293,12 +293,11 @@ TEST_F(Browser, WaitingMessageShowsWhileTheComputerThinks) {
 // the warm-up the first takes two to three times as long. Each is the
 // deepest search of its game, the same count of positions on every deal.
 TEST_F(Browser, FirstReplyOfAVisitIsAsQuickAsTheNextGames) {
-  // Firefox's first search of a whole board in the Debug page takes five
-  // times the next game's, warmed up as the Release page is, however long the
-  // page has been open before the key; its Release page, the players', does
-  // not.
-  if (PageIsDebugBuild() && BrowserUnderTest() == "firefox")
-    GTEST_SKIP() << "Firefox's Debug page: its first search is slow whatever the warm-up";
+  // The players' page is the Release one. The Debug page's first search of
+  // a whole board takes up to five times the next game's, warmed up as the
+  // Release page is and however long the page has been open before the key:
+  // always in Firefox, now and then in Chromium.
+  if (PageIsDebugBuild()) GTEST_SKIP() << "the Debug page's first search is not the players'";
   Open(DesktopWidth, TallHeight);
   Shown first = Settle(*browser, nullptr);
   const long long firstReply =
