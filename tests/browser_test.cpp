@@ -206,6 +206,35 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
   EXPECT_EQ(grid, first.grid);   // no reload, no new deal
 }
 
+// Text that arrives with no key event (dictation, an input method, a touch
+// keyboard's suggestion) reaches the game as typed: a legal row's digit is a
+// move, an "ä" a hint.
+TEST_F(Browser, InsertedTextReachesTheGame) {
+  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "inserted text is Chromium's Input.insertText";
+  Open(DesktopWidth, TallHeight);
+  Shown first = Settle(*browser, nullptr);
+  browser->Insert("ä");
+  EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the inserted ä went nowhere";
+  browser->Insert(std::to_string(FirstNumberRow(first.grid, first.column)));
+  Shown next = Settle(*browser, &first.grid);
+  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "the inserted digit made no move";
+}
+
+// Tab and Shift+Tab are the page's, as on any page: they move the focus from
+// the game to the page's controls and back, and the game never sees them.
+TEST_F(Browser, TabLeavesTheGameAndComesBack) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebDriver classic's focus is not the page's own";
+  Open(DesktopWidth, TallHeight);
+  Settle(*browser, nullptr);
+  browser->SendKeys("Tab");
+  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Ohje"; })) << browser->Texts().focused;
+  browser->SendKeys("BTab");
+  browser->SendText("x");
+  EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the keys did not come back to the game";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(RowsShowing(texts::Hint), 1) << "the game saw a Tab";
+}
+
 // A paste reaches the game as one message, longer than the game takes in
 // one read: every key of it is read, the last one too.
 TEST_F(Browser, EveryKeyOfALongPasteIsRead) {

@@ -56,6 +56,9 @@ function MakeTerminal() {
   // With no scrollback the terminal would turn the wheel into arrow keys, each
   // a hint: a wheel or a touchpad's scroll over the game does nothing.
   term.attachCustomWheelEventHandler(() => false);
+  // Tab and Shift+Tab are the page's, as on any page: they move the focus
+  // between the game and the page's controls, and the game never sees them.
+  term.attachCustomKeyEventHandler((event) => event.key !== "Tab");
   fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(place);
@@ -190,8 +193,24 @@ function Listen() {
     key.addEventListener("click", () => term.input(KeyBytes[key.textContent] ?? key.textContent));
   }
   playAgain.addEventListener("click", PlayAgain);
-  // Focus that goes to nothing focusable (relatedTarget null) comes straight back.
-  term.textarea.addEventListener("blur", (event) => event.relatedTarget || KeysToTheGame());
+  // Focus that goes to nothing on the page (a click on its margin) comes
+  // straight back; focus that leaves the page (Shift+Tab to the browser's
+  // own controls) is let go.
+  term.textarea.addEventListener("blur", (event) => {
+    if (event.relatedTarget) return;
+    setTimeout(() => {
+      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
+    });
+  });
+  // In its screen-reader mode the terminal ignores text that arrives with no
+  // key event (dictation, an input method, a touch keyboard's suggestion):
+  // it reaches the game as typed all the same.
+  let keyHeld = false;
+  term.textarea.addEventListener("keydown", () => (keyHeld = true), true);
+  term.textarea.addEventListener("keyup", () => (keyHeld = false), true);
+  term.textarea.addEventListener("input", (event) => {
+    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyHeld) term.input(event.data);
+  });
   document.addEventListener("pointerup", (event) => {
     if (!event.target.closest("button, summary, details[open] .panel, details[open] pre, a")) KeysToTheGame();
   });

@@ -101,9 +101,9 @@ std::string BrowserSession::Ask(const std::string& request) {
 
 void BrowserSession::SendKeys(const std::string& names) {
   static const std::map<std::string, std::string> Browser = {
-      {"Up", "ArrowUp"},       {"Down", "ArrowDown"}, {"Left", "ArrowLeft"},
-      {"Right", "ArrowRight"}, {"C-c", "Control+c"},  {"C-\\", "Control+\\"},
-      {"DC", "Delete"},        {"PPage", "PageUp"},   {"NPage", "PageDown"}};
+      {"Up", "ArrowUp"},     {"Down", "ArrowDown"},  {"Left", "ArrowLeft"}, {"Right", "ArrowRight"},
+      {"C-c", "Control+c"},  {"C-\\", "Control+\\"}, {"DC", "Delete"},      {"PPage", "PageUp"},
+      {"NPage", "PageDown"}, {"BTab", "Shift+Tab"}};
   if (phone && names == "Escape") return TapKey("Esc");
   auto known = Browser.find(names);
   Ask("{\"press\":" + JsonQuote(known != Browser.end() ? known->second : names) + "}");
@@ -126,6 +126,8 @@ void BrowserSession::SendText(const std::string& text) {
   }
   if (!typed.empty()) Ask("{\"type\":" + JsonQuote(typed) + "}");
 }
+
+void BrowserSession::Insert(const std::string& text) { Ask("{\"insert\":" + JsonQuote(text) + "}"); }
 
 void BrowserSession::Paste(const std::string& text) { Ask("{\"paste\":" + JsonQuote(text) + "}"); }
 

@@ -60,6 +60,9 @@ class BrowserSession final : public ScreenSession {
   void SendKeys(const std::string& names) override;   // tmux's names, as the browser's
   void SendText(const std::string& text) override;
   void Paste(const std::string& text);   // all of it in one paste, as one message to the game
+  // Text inserted as dictation or an input method inserts it, with no key
+  // event (Chromium's Input.insertText).
+  void Insert(const std::string& text);
   Capture Read() override;
 
   // Types keys and times, in the page, from the first key to text showing in

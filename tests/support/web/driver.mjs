@@ -11,6 +11,7 @@
 //                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
 //   {"type": text} | {"press": key name, as "Control+c"}        -> {}
 //   {"paste": text}     -> {}: text pasted into the terminal, all of it at once
+//   {"insert": text}    -> {}: text inserted with no key event, as dictation or an input method does
 //   {"read": true}      -> {"rows": [...], "cursorRow", "cursorColumn"} (1-based; 0 when no cursor is drawn)
 //   {"settle": ms}      -> as "read", once the rows have not changed for ms
 //   {"watch": keys, "text": text, "screens": n} -> {"shown", "gone", "screens"}: ms from the first key to text
@@ -345,6 +346,7 @@ const Requests = {
   type: async (text) => void (await Type(text)),
   press: async (key) => void (await Press(key)),
   paste: async (text) => void (await page.evaluate(Paste, text)),
+  insert: async (text) => void (await page.keyboard.sendCharacter(text)),
   read: () => page.evaluate(ReadTerminal),
   settle: async (quiet) => {
     await page.waitForFunction((ms) => performance.now() - rowsChanged >= ms, { timeout: 20000 }, quiet);
