@@ -39,9 +39,11 @@
 namespace {
 
 // The page's own line once the game has ended.
-constexpr char Ended[] = "Peli on päättynyt. Lataa sivu uudelleen, niin voit pelata taas.";
-constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui. Lataa sivu uudelleen, niin voit pelata taas.";
-constexpr char Fault[] = "Peli pysähtyi virheeseen. Lataa sivu uudelleen, niin voit pelata taas.";
+// The page's line at the end says what happened; "Pelaa uudelleen" beside
+// it is the way to a new game.
+constexpr char Ended[] = "Peli on päättynyt.";
+constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui.";
+constexpr char Fault[] = "Peli pysähtyi virheeseen.";
 constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
 
 // A desktop window; a tall one leaves the terminal rows to spare under the
@@ -510,19 +512,22 @@ TEST_F(Browser, KeysOnThePageWorkByMouse) {
 
 // The help and the licences, opened, take room from the game rather than
 // cover it, one at a time; the keys stay the game's while one is open, and
-// Escape closes it, and only that: the game has not taken the Escape for a
-// quit.
+// Escape closes it, the keyboard's or the page's own, and only that: the
+// game has not taken the Escape for a quit. Their summaries are at least
+// 44 px high, a finger's target.
 TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
   const struct {
     const char* panel;
     const char* says;   // a line of what it shows
-  } panels[] = {{"#help", "Ota numero joltain riviltä, siltä sarakkeelta millä #### laatta on."},
-                {"#licences-panel", "lukuruutu"}};
+    bool pageKey;       // closed by the page's own Esc, not the keyboard's
+  } panels[] = {{"#help", "Ota numero joltain riviltä, siltä sarakkeelta millä #### laatta on.", false},
+                {"#licences-panel", "lukuruutu", true}};
   Open();
   Shown first = Settle(*browser, nullptr);
   for (const auto& panel : panels) {
     SCOPED_TRACE(panel.panel);
     const BrowserSession::Box summary = browser->BoxOf(std::string(panel.panel) + " summary");
+    EXPECT_GE(summary.height, 44);
     browser->Click(summary.x + summary.width / 2, summary.y + summary.height / 2);
     ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel.panel).open; })) << "the panel did not open";
     EXPECT_NE(browser->Texts().text.find(panel.says), std::string::npos);
@@ -535,7 +540,12 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
     EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
       return ShowsUnderTheScores(screen, texts::MarkerRefusal);
     })) << "the key went nowhere while the panel was open";
-    browser->SendKeys("Escape");
+    if (panel.pageKey) {
+      const BrowserSession::Box escape = browser->BoxOf("#escape");
+      browser->Click(escape.x + escape.width / 2, escape.y + escape.height / 2);
+    } else {
+      browser->SendKeys("Escape");
+    }
     ASSERT_TRUE(Eventually([&] { return !browser->BoxOf(panel.panel).open; })) << "Escape did not close the panel";
     first = Settle(*browser, nullptr);
   }

@@ -11,19 +11,19 @@
 const GameScreen = { columns: 82, rows: 27 };
 const FontSizes = { smallest: 4, largest: 200, step: 0.25 }; // CSS pixels
 
-// How the game ended, said over its last screen; the page's own line adds
-// how to play again.
+// How the game ended, said over its last screen and on the page's own line;
+// "Pelaa uudelleen" beside it is the way to a new game.
 const Ended = {
   0: "Peli on päättynyt.",
   203: "Peli pysähtyi, koska muisti loppui.",
   other: "Peli pysähtyi virheeseen.",
 };
-const PlayAgainByReload = " Lataa sivu uudelleen, niin voit pelata taas.";
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 
 const statusLine = document.getElementById("status");
 const place = document.getElementById("terminal");
 const keys = [...document.querySelectorAll("#keys button")];
+const escapeKey = document.getElementById("escape");
 const endPanel = document.getElementById("ended");
 const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
@@ -118,7 +118,7 @@ function End(how) {
   for (const key of keys) key.disabled = true;
   term.options.cursorStyle = "underline";
   endText.textContent = Ended[how] ?? Ended.other;
-  statusLine.textContent = endText.textContent + PlayAgainByReload;
+  statusLine.textContent = endText.textContent;
   document.title = "Lukuruutu (päättynyt)";
   // Where the player is looking, over the last screen: what happened, and
   // the way to a new game, which takes the keys.
@@ -190,7 +190,13 @@ function KeysToTheGame() {
 function Listen() {
   for (const key of keys) {
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    key.addEventListener("click", () => term.input(KeyBytes[key.textContent] ?? key.textContent));
+    // The page's Esc closes an open panel, as the keyboard's Escape does,
+    // before it is ever the game's.
+    key.addEventListener("click", () => {
+      const open = panels.find((panel) => panel.open);
+      if (key === escapeKey && open) open.open = false;
+      else term.input(KeyBytes[key.textContent] ?? key.textContent);
+    });
   }
   playAgain.addEventListener("click", PlayAgain);
   // Focus that goes to nothing on the page (a click on its margin) comes
