@@ -554,6 +554,9 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
   Settle(*browser, &first.grid);   // the computer replies: no Escape was the game's
   EXPECT_EQ(browser->Status(), "");
   EXPECT_EQ(browser->Texts().icon.rfind("data:image/svg+xml,", 0), 0u) << browser->Texts().icon;
+  // Dark, and said so: the browser draws its own parts (a panel's scroll
+  // bar) dark too.
+  EXPECT_EQ(browser->Texts().colorScheme, "dark");
 }
 
 // At the end the page says so over the last screen and offers a new game,

@@ -185,8 +185,8 @@ std::string BrowserSession::Status() { return JsonString(Ask("{\"status\":true}"
 
 PageTexts BrowserSession::Texts() {
   const std::string answer = Ask("{\"text\":true}");
-  return {JsonString(answer, "text"), JsonString(answer, "title"), JsonString(answer, "focused"),
-          JsonString(answer, "inputMode"), JsonString(answer, "icon")};
+  return {JsonString(answer, "text"),      JsonString(answer, "title"), JsonString(answer, "focused"),
+          JsonString(answer, "inputMode"), JsonString(answer, "icon"),  JsonString(answer, "colorScheme")};
 }
 
 std::vector<std::string> BrowserSession::Refused() { return JsonStrings(Ask("{\"refused\":true}"), "refused"); }

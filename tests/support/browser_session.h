@@ -36,9 +36,10 @@ std::string BrowserUnderTest();
 struct PageTexts {
   std::string text;   // the page's whole text as it is shown
   std::string title;
-  std::string focused;     // the text of what has the keyboard's focus
-  std::string inputMode;   // the terminal's input's: "none" asks for no soft keyboard
-  std::string icon;        // the favicon's URL
+  std::string focused;       // the text of what has the keyboard's focus
+  std::string inputMode;     // the terminal's input's: "none" asks for no soft keyboard
+  std::string icon;          // the favicon's URL
+  std::string colorScheme;   // the page's, as its root element's style has it
 };
 
 class BrowserSession final : public ScreenSession {

@@ -29,7 +29,8 @@
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
 //   {"text": true}      -> {"text": the page's text as it is shown, "title", "focused": the text of what
-//                          has the keyboard's focus, "inputMode": the terminal input's, "icon": the favicon's URL}
+//                          has the keyboard's focus, "inputMode": the terminal input's, "icon": the favicon's URL,
+//                          "colorScheme": the root element's computed color-scheme}
 //   {"refused": true}   -> {"refused": [URLs of the requests refused]}
 //   {"tryNetwork": true} -> {"refused": [the content policy's directives that refused them]}: the page tries
 //                          to reach a closed port on this machine by fetch, an image and a script
@@ -385,6 +386,7 @@ const Requests = {
     focused: await page.evaluate(() => document.activeElement?.textContent ?? ""),
     inputMode: await page.evaluate(() => document.querySelector(".xterm-helper-textarea")?.inputMode ?? ""),
     icon: await page.evaluate(() => document.querySelector('link[rel="icon"]')?.href ?? ""),
+    colorScheme: await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme),
   }),
   refused: async () => ({ refused: engine === "webkit" ? (await page.seen()).refused : refused }),
   tryNetwork: () => page.evaluate(TryTheNetwork),
