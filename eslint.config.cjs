@@ -26,7 +26,8 @@ module.exports = [
     languageOptions: { sourceType: "script", globals: { ...globals.serviceworker } },
   },
   // The drivers hand functions to the page to run there: the browser's
-  // globals too, and what those functions keep on the page's window.
+  // globals too, what those functions keep on the page's window, and the
+  // page's own that they call.
   {
     files: ["**/*.mjs"],
     languageOptions: {
@@ -38,6 +39,7 @@ module.exports = [
         lagWatch: "writable",
         rowsChanged: "writable",
         term: "readonly",
+        Layout: "readonly",
       },
     },
   },

@@ -76,17 +76,22 @@ function Fits(size) {
   return room !== undefined && room.cols >= GameScreen.columns && room.rows >= GameScreen.rows;
 }
 
-// Searched in steps of a quarter pixel: a narrow phone gains some columns'
-// width on the whole pixels below.
+// In steps of a quarter pixel (a narrow phone gains some columns' width on
+// the whole pixels below). A cell grows in proportion to the font, so one
+// measurement at a probe size comes within a step or two of the size, and
+// those steps settle it on the cells the browser really draws: a handful of
+// layouts, not a search's twenty.
 function LargestFont() {
-  let low = FontSizes.smallest / FontSizes.step;
-  let high = FontSizes.largest / FontSizes.step;
-  while (low < high) {
-    const steps = Math.ceil((low + high) / 2);
-    if (Fits(steps * FontSizes.step)) low = steps;
-    else high = steps - 1;
-  }
-  return low * FontSizes.step;
+  const { smallest, largest, step } = FontSizes;
+  const probe = 16;
+  term.options.fontSize = probe;
+  const room = fit.proposeDimensions();
+  if (room === undefined) return smallest;
+  const scale = Math.min(room.cols / GameScreen.columns, room.rows / GameScreen.rows);
+  let size = Math.min(largest, Math.max(smallest, Math.floor((probe * scale) / step) * step));
+  while (size + step <= largest && Fits(size + step)) size += step;
+  while (size > smallest && !Fits(size)) size -= step;
+  return size;
 }
 
 // The keys beneath the screen or beside it, whichever gives the larger font;
