@@ -209,21 +209,18 @@ TEST(SlowTerminal, TakesTheClosingAutoWrapThroughAResizeStorm) {
         std::this_thread::sleep_for(20ms);
       }
     });
-    std::thread resizer([&] {
-      for (int size = 0; !done; ++size) {
-        game.Resize(size % 2 == 0 ? 82 : 83, 30);
-        std::this_thread::sleep_for(2ms);
-      }
-    });
-    std::this_thread::sleep_for(200ms);
-    game.Type(
-        "\x1b"
-        "123456789");
-    std::optional<int> status = game.Ended(20s, false);
-    std::this_thread::sleep_for(300ms);   // the storm goes on past the end
+    std::optional<int> status;
+    {
+      ResizeStorm storm(game, 2ms);
+      std::this_thread::sleep_for(200ms);
+      game.Type(
+          "\x1b"
+          "123456789");
+      status = game.Ended(20s, false);
+      std::this_thread::sleep_for(300ms);   // the storm goes on past the end
+    }
     done = true;
     reader.join();
-    resizer.join();
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "run " << run;
     wrapOff += !game.AutoWrapOnAtLast();
     EXPECT_TRUE(game.ModeAsFound());
@@ -286,18 +283,13 @@ void ExpectQuitEnded(const std::optional<int>& status) {
 TEST_P(StalledOutputAndTypedAhead, QuitKeyEndsAtOnce) {
   PtyGame game("exec " + Binary);
   ASSERT_TRUE(game.Dealt());
-  std::atomic<bool> done{false};
-  std::thread resizer([&] {
-    for (int size = 0; !done; ++size) {
-      game.Resize(size % 2 == 0 ? 82 : 83, 30);
-      std::this_thread::sleep_for(1ms);
-    }
-  });
-  std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
-  TypeAheadThenQuit(game.Keyboard(), static_cast<std::size_t>(GetParam()));
-  std::optional<int> status = game.Ended(1500ms, false);
-  done = true;
-  resizer.join();
+  std::optional<int> status;
+  {
+    ResizeStorm storm(game, 1ms);
+    std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
+    TypeAheadThenQuit(game.Keyboard(), static_cast<std::size_t>(GetParam()));
+    status = game.Ended(1500ms, false);
+  }
   ExpectQuitEnded(status);
 }
 
@@ -354,16 +346,10 @@ INSTANTIATE_TEST_SUITE_P(, StalledOutputAndTypedAhead, testing::Values(1000, 420
 TEST(StalledOutputAndAPaste, KeepsSixteenKibibytesToTheLastKey) {
   PtyGame game("exec " + Binary);
   ASSERT_TRUE(game.Dealt());
-  std::atomic<bool> done{false};
-  std::thread resizer([&] {
-    for (int size = 0; !done; ++size) {
-      game.Resize(size % 2 == 0 ? 82 : 83, 30);
-      std::this_thread::sleep_for(1ms);
-    }
-  });
-  std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
-  done = true;
-  resizer.join();
+  {
+    ResizeStorm storm(game, 1ms);
+    std::this_thread::sleep_for(500ms);   // the output queue full, the game blocked writing
+  }
   const std::string keys = std::string(16 * 1024 - 1, 'x') + "5";
   const auto typing = std::chrono::steady_clock::now();
   std::size_t sent = 0;

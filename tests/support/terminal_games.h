@@ -2,7 +2,7 @@
 // in tmux with its mode, process id and exit status noted; an interactive
 // shell in tmux; the game on a pty of the test's own, which is its
 // controlling terminal and whose open file description the test shares with
-// it, as a shell does; a storm of continues.
+// it, as a shell does; storms of continues and of resizes.
 #pragma once
 
 #include <fcntl.h>
@@ -302,6 +302,29 @@ class ContinueStorm {
  private:
   std::atomic<bool> done{false};
   std::thread sender;
+};
+
+// Turns the window of game between 82 and 83 columns every period, for the
+// life of the storm: every turn is a redraw for the game to write.
+class ResizeStorm {
+ public:
+  ResizeStorm(PtyGame& game, std::chrono::milliseconds period)
+      : resizer([this, &game, period] {
+          for (int size = 0; !done; ++size) {
+            game.Resize(size % 2 == 0 ? 82 : 83, 30);
+            std::this_thread::sleep_for(period);
+          }
+        }) {}
+  ~ResizeStorm() {
+    done = true;
+    resizer.join();
+  }
+  ResizeStorm(const ResizeStorm&) = delete;
+  ResizeStorm& operator=(const ResizeStorm&) = delete;
+
+ private:
+  std::atomic<bool> done{false};
+  std::thread resizer;
 };
 
 // The exit status of a shell command, as a shell gives it.
