@@ -51,6 +51,7 @@ constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
 constexpr int DesktopWidth = 1280;
 constexpr int DesktopHeight = 720;
 constexpr int TallHeight = 1400;
+constexpr int ReportHeight = 2000;   // the out-of-memory report under the screen, at its longest
 
 // The phones the page is tried on: a common Android phone held upright, and
 // a wide one turned on its side.
@@ -697,7 +698,8 @@ TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
 // the terminal under the waiting message, and the page says why it stopped.
 TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
   std::string page = PageUnderTest();
-  Open(DesktopWidth, TallHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
+  // Room for the whole report, the Debug page's deeper stack included.
+  Open(DesktopWidth, ReportHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
   Shown first = Settle(*browser, nullptr);
   for (int row = 1; row <= BoardSize; ++row)
     if (IsNumber(first.grid(row, first.column))) {
