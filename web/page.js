@@ -191,6 +191,13 @@ function KeysToTheGame() {
   if (endPanel.hidden) term.focus();
 }
 
+// Closes the open panel, if one is; whether one was.
+function CloseOpenPanel() {
+  const open = panels.find((panel) => panel.open);
+  if (open) open.open = false;
+  return open !== undefined;
+}
+
 // The page's keys, the panels and the keys' way back to the game.
 function Listen() {
   for (const key of keys) {
@@ -198,9 +205,7 @@ function Listen() {
     // The page's Esc closes an open panel, as the keyboard's Escape does,
     // before it is ever the game's.
     key.addEventListener("click", () => {
-      const open = panels.find((panel) => panel.open);
-      if (key === escapeKey && open) open.open = false;
-      else term.input(KeyBytes[key.textContent] ?? key.textContent);
+      if (key !== escapeKey || !CloseOpenPanel()) term.input(KeyBytes[key.textContent] ?? key.textContent);
     });
   }
   playAgain.addEventListener("click", PlayAgain);
@@ -235,11 +240,9 @@ function Listen() {
   document.addEventListener(
     "keydown",
     (event) => {
-      const open = panels.find((panel) => panel.open);
-      if (event.key !== "Escape" || !open) return;
+      if (event.key !== "Escape" || !CloseOpenPanel()) return;
       event.preventDefault();
       event.stopPropagation();
-      open.open = false;
     },
     true,
   );
