@@ -229,9 +229,11 @@ TEST_F(Browser, TabLeavesTheGameAndComesBack) {
   if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebDriver classic's focus is not the page's own";
   Open(DesktopWidth, TallHeight);
   Settle(*browser, nullptr);
-  browser->SendKeys("Tab");
-  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Ohje"; })) << browser->Texts().focused;
-  browser->SendKeys("BTab");
+  for (const char* control : {"Ruudukko", "Uusi peli", "Ohje"}) {
+    browser->SendKeys("Tab");
+    EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == control; })) << browser->Texts().focused;
+  }
+  for (int back = 0; back < 3; ++back) browser->SendKeys("BTab");
   browser->SendText("x");
   EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the keys did not come back to the game";
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -464,7 +466,8 @@ TEST_F(Browser, ScreenReaderGetsTheRowsAndTheMessages) {
   const std::vector<std::string> screen = browser->Screen();
   const BrowserSession::Accessible read = browser->ReadAccessibility();
   for (int row = 1; row <= BoardSize; ++row) EXPECT_TRUE(holds(read.rows, screen[RowLine(row) - 1])) << row;
-  EXPECT_EQ(read.names, (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet"}));
+  EXPECT_EQ(read.names,
+            (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä ruudukko", "Sulje", "Sulje"}));
 
   browser->SendText("x");
   EXPECT_TRUE(Eventually([&] { return browser->ReadAccessibility().live.find(texts::Hint) != std::string::npos; }))
@@ -555,9 +558,9 @@ TEST_F(Browser, PanelsNeverCoverTheGameAndCloseWithEscape) {
   Settle(*browser, &first.grid);   // the computer replies: no Escape was the game's
   EXPECT_EQ(browser->Status(), "");
   EXPECT_EQ(browser->Texts().icon.rfind("data:image/svg+xml,", 0), 0u) << browser->Texts().icon;
-  // Dark, and said so: the browser draws its own parts (a panel's scroll
-  // bar) dark too.
-  EXPECT_EQ(browser->Texts().colorScheme, "dark");
+  // Dark or light as the system is, and said so: the browser draws its own
+  // parts (a panel's scroll bar) to match.
+  EXPECT_EQ(browser->Texts().colorScheme, "dark light");
 }
 
 // At the end the page says so over the last screen and offers a new game,

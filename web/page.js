@@ -2,6 +2,12 @@
 // script inlined in this page. The page draws what the game writes, hands it
 // the bytes the terminal sends for each key press, and tells it the
 // terminal's size; while the game computes, the page goes on drawing.
+//
+// Besides the terminal the page can show the board itself, read back from
+// the terminal's rows as a screen reader reads a screen: a table of the
+// cells, the score line and the game's messages, in text that grows with the
+// window. The terminal stays the game's screen and its keyboard; the board
+// is a view of it, and a tap on one of its cells types that row's digit.
 "use strict";
 
 // The game's screen: 82 columns and 27 rows. The terminal always has the 82
@@ -19,6 +25,37 @@ const Ended = {
   other: "Peli pysähtyi virheeseen.",
 };
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
+const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
+
+// The game's lines as the board reads them: a row of the grid (its number,
+// the bar, then nine cells of six columns each), the score line, and the
+// grid's other lines (the column numbers, the rule under them, the bar's
+// lines between the rows). Anything else under the grid is a message.
+const GridRow = /^ *([1-9]) !(.*)$/;
+const ScoreLine = /^Koneen pisteet: -?\d+ Pelaajan pisteet: -?\d+$/;
+const GridLine = /^( +1 +2 +3 +4 +5 +6 +7 +8 +9| +_+| *!)$/;
+const CellWidth = 6;
+const Marker = "####";
+// The result lines, and what each counts as in the tally.
+const Results = {
+  "Onneksi olkoon! Voitit!!": "wins",
+  "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(": "draws",
+  "Hah hah. Hävisit taas!": "losses",
+};
+
+// The view each way up, unless the player has chosen one: the board on an
+// upright phone, the terminal elsewhere. The choice and the tally are kept
+// by the browser.
+const UprightPhone = matchMedia("(orientation: portrait) and (max-width: 600px)");
+const Stored = { view: "lukuruutu.view", tally: "lukuruutu.tally" };
+const ViewNames = { board: "Ruudukko", terminal: "Pääte" };
+
+// The terminal's colours, as the page's: the system's dark or light.
+const LightScheme = matchMedia("(prefers-color-scheme: light)");
+const Themes = {
+  dark: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6", cursorAccent: "#1d1f21" },
+  light: { background: "#fafafa", foreground: "#1d1f21", cursor: "#1d1f21", cursorAccent: "#fafafa" },
+};
 
 const statusLine = document.getElementById("status");
 const place = document.getElementById("terminal");
@@ -28,6 +65,15 @@ const endPanel = document.getElementById("ended");
 const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const panels = [...document.querySelectorAll("footer details")];
+const board = document.getElementById("board");
+const grid = document.getElementById("grid");
+const gridCaption = document.getElementById("grid-caption");
+const scoresLine = document.getElementById("scores");
+const messageLines = document.getElementById("messages");
+const tallyText = document.getElementById("tally-text");
+const said = document.getElementById("said");
+const viewSwitch = document.getElementById("view");
+const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
 
 let term = null; // the terminal, and the addon that measures its room
@@ -35,6 +81,12 @@ let fit = null;
 let gameScript = null; // the game's worker script, where the browser can run it
 let game = null; // the running game's worker
 let layoutAsked = false;
+let cells = []; // the board's cells, cells[row][column], 1-based
+// What the board last showed: the cells' texts ("" empty, "####" the
+// marker), the score line and the messages; and whether the result on the
+// screen has been counted.
+let shown = { cells: [], score: "", messages: [] };
+let resultCounted = false;
 
 // The terminal in its place, in the page's language.
 function MakeTerminal() {
@@ -43,7 +95,8 @@ function MakeTerminal() {
   Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtymällä niille.";
 
   // In screen-reader mode the terminal keeps its rows, and announces what the
-  // game writes, in the page's accessibility tree.
+  // game writes, in the page's accessibility tree: in the terminal's view
+  // (the board's view announces for itself; see ShowView).
   term = new Terminal({
     fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
     cols: GameScreen.columns,
@@ -51,8 +104,9 @@ function MakeTerminal() {
     scrollback: 0,
     cursorBlink: false,
     screenReaderMode: true,
-    theme: { background: "#1d1f21", foreground: "#c5c8c6", cursor: "#c5c8c6" },
+    theme: LightScheme.matches ? Themes.light : Themes.dark,
   });
+  LightScheme.addEventListener("change", () => (term.options.theme = LightScheme.matches ? Themes.light : Themes.dark));
   // With no scrollback the terminal would turn the wheel into arrow keys, each
   // a hint: a wheel or a touchpad's scroll over the game does nothing.
   term.attachCustomWheelEventHandler(() => false);
@@ -95,8 +149,17 @@ function LargestFont() {
 }
 
 // The keys beneath the screen or beside it, whichever gives the larger font;
-// then the terminal as many rows high as its room holds.
+// then the terminal as many rows high as its room holds. The board's font
+// is the style sheet's, from the size of its room: the keys are beneath it
+// on a window taller than it is wide, beside it otherwise.
 function Layout() {
+  const footer = document.querySelector("footer");
+  document.body.style.setProperty("--footer", `${footer.offsetHeight + 8}px`);
+  if (document.body.dataset.view === "board") {
+    document.body.dataset.keys = innerHeight > innerWidth ? "beneath" : "beside";
+    KeysRoom();
+    return;
+  }
   let best = null;
   for (const side of ["beneath", "beside"]) {
     document.body.dataset.keys = side;
@@ -107,6 +170,15 @@ function Layout() {
   term.options.fontSize = best.size;
   const rows = Math.max(GameScreen.rows, fit.proposeDimensions()?.rows ?? 0);
   if (term.cols !== GameScreen.columns || term.rows !== rows) term.resize(GameScreen.columns, rows);
+  KeysRoom();
+}
+
+// How much of the window's right the keys take, for a panel that stands
+// beside them.
+function KeysRoom() {
+  const keysBox = document.getElementById("keys").getBoundingClientRect();
+  const beside = document.body.dataset.keys === "beside";
+  document.body.style.setProperty("--keys-room", `${beside ? innerWidth - keysBox.left + 8 : 8}px`);
 }
 
 // Once a frame at the most, after the window or the footer has changed size.
@@ -149,7 +221,10 @@ function StartGame() {
       loading = false;
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
-      term.write(data.output, () => worker.postMessage({ drawn: count }));
+      term.write(data.output, () => {
+        worker.postMessage({ drawn: count });
+        ReadSoon();
+      });
     }
     if ("ended" in data) {
       game = null;
@@ -166,8 +241,14 @@ function StartGame() {
   worker.postMessage({ size: [term.cols, term.rows] });
 }
 
-// A new run after the end, as a reload would start it.
+// A new run after the end, as a reload would start it; or before it, the
+// running game's worker stopped first.
 function PlayAgain() {
+  if (game) {
+    game.onmessage = game.onerror = null;
+    game.terminate();
+    game = null;
+  }
   endPanel.hidden = true;
   statusLine.textContent = "";
   document.title = "Lukuruutu";
@@ -175,8 +256,256 @@ function PlayAgain() {
   term.options.disableStdin = false;
   term.options.cursorStyle = "block";
   for (const key of keys) key.disabled = false;
+  ReadSoon();
   StartGame();
   term.focus();
+}
+
+// The board's table: the column numbers over it, the row numbers beside
+// it, each cell named for a screen reader (an empty one and the marker by
+// words), the marker's column marked.
+function MakeBoard() {
+  const head = grid.createTHead().insertRow();
+  head.append(document.createElement("td"));
+  for (let column = 1; column <= 9; ++column) head.append(Header("col", "sarake", column));
+  const body = grid.createTBody();
+  cells = [[]];
+  for (let row = 1; row <= 9; ++row) {
+    const line = body.insertRow();
+    line.append(Header("row", "rivi", row));
+    cells.push([null]);
+    for (let column = 1; column <= 9; ++column) cells[row].push(line.insertCell());
+  }
+}
+
+function Header(scope, word, number) {
+  const header = document.createElement("th");
+  header.scope = scope;
+  const unseen = document.createElement("span");
+  unseen.className = "unseen";
+  unseen.textContent = `${word} `;
+  header.append(unseen, String(number));
+  return header;
+}
+
+// One cell as the board shows it. A cell of the marker's column is a
+// button: a tap on it (or a screen reader's press) types its row's digit,
+// and the game answers it as that key (the marker's own cell and an empty
+// one with its refusal). A tap on any other cell does nothing: the game
+// would take that row's number in the marker's column, not the one tapped.
+function DrawCell(cell, text, takeable) {
+  const drawn =
+    text === Marker
+      ? '<span aria-hidden="true">####</span><span class="unseen">laatta</span>'
+      : text === ""
+        ? '<span class="unseen">tyhjä</span>'
+        : null;
+  cell.className = `${takeable ? "takeable" : ""} ${text === Marker ? "marker" : ""}`.trim();
+  const inside = takeable ? document.createElement("button") : cell;
+  if (drawn) inside.innerHTML = drawn;
+  else inside.textContent = text;
+  if (takeable) {
+    inside.type = "button";
+    inside.tabIndex = -1;
+    cell.replaceChildren(inside);
+  }
+}
+
+// What the game has drawn, read from the terminal's rows. A row that has
+// scrolled off the top (under a long stack of messages) keeps what it last
+// showed.
+function ReadScreen() {
+  const buffer = term.buffer.active;
+  const read = { cells: shown.cells.map((row) => row?.slice()), score: "", messages: [] };
+  let drawn = false;
+  for (let y = 0; y < term.rows; ++y) {
+    const line = buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? "";
+    const row = GridRow.exec(line);
+    if (row) {
+      const texts = row[2].padEnd(9 * CellWidth);
+      read.cells[Number(row[1])] = [...Array(9)].map((_, c) => texts.slice(c * CellWidth, (c + 1) * CellWidth).trim());
+      drawn = true;
+      read.messages = [];
+    } else if (ScoreLine.test(line)) {
+      read.score = line;
+      read.messages = [];
+    } else if (GridLine.test(line)) {
+      read.messages = [];
+    } else if (line.trim() !== "") {
+      read.messages.push(line);
+    }
+  }
+  // A screen cleared (a new run) shows no board until the game draws one.
+  if (!drawn && read.score === "" && buffer.getLine(0)?.translateToString(true) === "") read.cells = [];
+  return read;
+}
+
+// Where the marker is: [row, column], or null.
+function MarkerAt(rows) {
+  for (let row = 1; row <= 9; ++row) {
+    const column = rows[row]?.indexOf(Marker) ?? -1;
+    if (column >= 0) return [row, column + 1];
+  }
+  return null;
+}
+
+// Once what the game writes has been drawn and the game has paused in its
+// writing (a key wait, a search): a screen half drawn is never read, nor
+// a row cut short taken for a message. Under a stream of output (a long
+// paste's hints) the board is read a few times a second all the same.
+const ReadPause = { quiet: 40, longest: 250 }; // ms
+let readTimer = 0;
+let readWaitingSince = null;
+function ReadSoon() {
+  readWaitingSince ??= performance.now();
+  clearTimeout(readTimer);
+  const waited = performance.now() - readWaitingSince;
+  readTimer = setTimeout(
+    () => {
+      readWaitingSince = null;
+      ShowBoard(ReadScreen());
+    },
+    Math.max(0, Math.min(ReadPause.quiet, ReadPause.longest - waited)),
+  );
+}
+
+// The board as read, what changed said, and a result counted once.
+function ShowBoard(read) {
+  const marker = MarkerAt(read.cells);
+  for (let row = 1; row <= 9; ++row)
+    for (let column = 1; column <= 9; ++column) {
+      const text = read.cells[row]?.[column - 1] ?? "";
+      const takeable = marker !== null && column === marker[1];
+      const cell = cells[row][column];
+      if (cell.dataset.text !== text || cell.dataset.takeable !== String(takeable)) {
+        cell.dataset.text = text;
+        cell.dataset.takeable = String(takeable);
+        DrawCell(cell, text, takeable);
+      }
+    }
+  const where = marker ? `laatta rivillä ${marker[0]}, sarakkeella ${marker[1]}` : "";
+  gridCaption.textContent = marker ? `Ruudukko, ${where}` : "Ruudukko";
+  for (const [index, header] of grid.tHead.rows[0].querySelectorAll("th").entries())
+    header.classList.toggle("takeable", marker !== null && index + 1 === marker[1]);
+  scoresLine.textContent = read.score;
+  messageLines.replaceChildren(
+    ...read.messages.map((text) => {
+      const line = document.createElement("p");
+      line.textContent = text;
+      return line;
+    }),
+  );
+
+  // Said after each move: the score line and where the marker stands; and
+  // each message as it comes.
+  const moved =
+    read.cells.length !== shown.cells.length ||
+    read.cells.some((row, index) => row?.join() !== shown.cells[index]?.join());
+  const heard = [];
+  if ((moved || read.score !== shown.score) && read.score !== "") heard.push(`${read.score}. ${Capital(where)}.`);
+  const before = shown.messages;
+  const kept = !moved && before.every((text, index) => read.messages[index] === text);
+  heard.push(...read.messages.slice(kept ? before.length : 0));
+  shown = read;
+  if (heard.length > 0) Say(heard);
+
+  const result = read.messages.find((text) => text in Results);
+  if (result && !resultCounted) CountResult(Results[result]);
+  resultCounted = result !== undefined;
+}
+
+function Capital(text) {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+// A screen reader's announcements, in the board's view (the terminal's own
+// announces in its view): the newest few kept in the log.
+function Say(lines) {
+  if (document.body.dataset.view !== "board") return;
+  for (const text of lines) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    said.append(line);
+  }
+  while (said.childElementCount > 8) said.firstElementChild.remove();
+}
+
+// The tally of this browser's results. A browser that keeps nothing (local
+// storage turned off) keeps it for the visit.
+let tally = { wins: 0, draws: 0, losses: 0 };
+function LoadTally() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(Stored.tally) ?? "null");
+    for (const what of Object.keys(tally)) if (Number.isInteger(kept?.[what])) tally[what] = kept[what];
+  } catch {
+    // nothing kept, or nothing readable: the tally starts at nought
+  }
+  ShowTally();
+}
+function CountResult(what) {
+  tally[what] += 1;
+  Keep(Stored.tally, JSON.stringify(tally));
+  ShowTally();
+}
+function ShowTally() {
+  tallyText.textContent = `Voitot ${tally.wins} · Tasapelit ${tally.draws} · Häviöt ${tally.losses}`;
+}
+function Keep(key, value) {
+  try {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  } catch {
+    // the browser keeps nothing: this visit's choice only
+  }
+}
+function Kept(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+// The view chosen, or the one for this window's shape.
+function ChosenView() {
+  const kept = Kept(Stored.view);
+  if (kept in ViewNames) return kept;
+  return UprightPhone.matches ? "board" : "terminal";
+}
+
+// The board or the terminal. The terminal keeps the keyboard's focus
+// either way, out of sight behind the board; its own screen-reader mode
+// serves its own view only, where it reads out the screen's rows.
+function ShowView(view) {
+  if (document.body.dataset.view === view) return;
+  document.body.dataset.view = view;
+  board.hidden = view !== "board";
+  term.options.screenReaderMode = view === "terminal";
+  const other = view === "board" ? "terminal" : "board";
+  viewSwitch.textContent = ViewNames[other];
+  viewSwitch.setAttribute("aria-label", `Näytä ${ViewNames[other].toLowerCase()}`);
+  Layout();
+  ShowBoard(ReadScreen());
+}
+
+// Asks the question of the page's dialog; then, if the answer is yes.
+function Confirm(question, yes, then) {
+  document.getElementById("confirm-text").textContent = question;
+  document.getElementById("confirm-yes").textContent = yes;
+  confirmation.returnValue = "";
+  confirmation.onclose = () => {
+    if (confirmation.returnValue === "yes") then();
+    KeysToTheGame();
+  };
+  confirmation.showModal();
+}
+
+// A new game at any time; one under way (a move made, no result yet) is
+// left only once the player says so.
+function NewGame() {
+  const underWay = game !== null && !resultCounted && shown.cells.some((row) => row?.includes(""));
+  if (underWay) Confirm("Aloitetaanko uusi peli? Tämä peli jää kesken.", "Uusi peli", PlayAgain);
+  else PlayAgain();
 }
 
 // A key on the page sends what the keyboard's key sends, through the
@@ -188,7 +517,7 @@ const KeyBytes = { Esc: "\x1b" };
 // (the help, the licences) gives them back as it opens and as it closes,
 // and Escape closes it.
 function KeysToTheGame() {
-  if (endPanel.hidden) term.focus();
+  if (endPanel.hidden && !confirmation.open) term.focus();
 }
 
 // Closes the open panel, if one is; whether one was.
@@ -209,6 +538,27 @@ function Listen() {
     });
   }
   playAgain.addEventListener("click", PlayAgain);
+  grid.addEventListener("mousedown", (event) => event.preventDefault());
+  grid.addEventListener("click", (event) => {
+    const button = event.target.closest("td button");
+    if (button) term.input(String(button.parentElement.parentElement.rowIndex));
+  });
+  viewSwitch.addEventListener("click", () => {
+    const view = document.body.dataset.view === "board" ? "terminal" : "board";
+    Keep(Stored.view, view);
+    ShowView(view);
+    KeysToTheGame();
+  });
+  UprightPhone.addEventListener("change", () => ShowView(ChosenView()));
+  document.getElementById("new-game").addEventListener("click", NewGame);
+  document.getElementById("clear-tally").addEventListener("click", () =>
+    Confirm("Nollataanko tilasto?", "Nollaa", () => {
+      tally = { wins: 0, draws: 0, losses: 0 };
+      Keep(Stored.tally, null);
+      ShowTally();
+    }),
+  );
+  for (const close of document.querySelectorAll(".close")) close.addEventListener("click", CloseOpenPanel);
   // Focus that goes to nothing on the page (a click on its margin) comes
   // straight back; focus that leaves the page (Shift+Tab to the browser's
   // own controls) is let go.
@@ -225,10 +575,11 @@ function Listen() {
   term.textarea.addEventListener("keydown", () => (keyHeld = true), true);
   term.textarea.addEventListener("keyup", () => (keyHeld = false), true);
   term.textarea.addEventListener("input", (event) => {
+    if (!term.options.screenReaderMode) return; // the terminal takes it itself
     if (event.inputType === "insertText" && event.data && !event.isComposing && !keyHeld) term.input(event.data);
   });
   document.addEventListener("pointerup", (event) => {
-    if (!event.target.closest("button, summary, details[open] .panel, details[open] pre, a")) KeysToTheGame();
+    if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
   });
   for (const panel of panels) {
     panel.addEventListener("toggle", () => {
@@ -269,7 +620,9 @@ function Host() {
 function Start() {
   Host();
   MakeTerminal();
-  Layout();
+  MakeBoard();
+  LoadTally();
+  ShowView(ChosenView());
   Listen();
   if (typeof WebAssembly !== "object" || typeof Worker !== "function") {
     statusLine.textContent = CannotStart;
@@ -279,7 +632,13 @@ function Start() {
   gameScript = URL.createObjectURL(
     new Blob([document.getElementById("game").textContent], { type: "text/javascript" }),
   );
-  term.onData((bytes) => game?.postMessage({ keys: encoder.encode(bytes) }));
+  term.onData((bytes) => {
+    game?.postMessage({ keys: encoder.encode(bytes) });
+    // Escape ends the game after the player's next move, and the game says
+    // nothing of it until then: the page's line does (at a result, Escape
+    // only deals the next game).
+    if (bytes === "\x1b" && game && !resultCounted) statusLine.textContent = QuitAsked;
+  });
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   // The window's size changes, or the room that the footer leaves.
   addEventListener("resize", LayoutSoon);

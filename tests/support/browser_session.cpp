@@ -61,7 +61,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   const bool served = page.rfind("http://", 0) == 0;
   std::string opened =
       Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "]," +
-          (served ? "\"url\":" : "\"page\":") + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") + "}");
+          (served ? "\"url\":" : "\"page\":") + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") +
+          (options.view.empty() ? "" : ",\"view\":" + JsonQuote(options.view)) + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
   sizeAsAsked = JsonNumber(opened, "width") == width && JsonNumber(opened, "height") == height;
@@ -212,6 +213,19 @@ std::vector<std::string> BrowserSession::InstallabilityErrors() {
   return JsonStrings(Ask("{\"installability\":true}"), "errors");
 }
 
+std::string BrowserSession::Evaluate(const std::string& expression) {
+  return JsonString(Ask("{\"evaluate\":" + JsonQuote(expression) + "}"), "value");
+}
+
+void BrowserSession::Emulate(const std::string& feature, const std::string& value) {
+  Ask("{\"emulate\":[" + JsonQuote(feature) + "," + JsonQuote(value) + "]}");
+}
+
+BrowserSession::Table BrowserSession::ReadTable() {
+  const std::string answer = Ask("{\"table\":true}");
+  return {JsonString(answer, "name"), JsonStrings(answer, "rows")};
+}
+
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }
 
 std::string BrowserSession::Lag() { return Ask("{\"lag\":true}"); }
@@ -284,4 +298,70 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
 long long JsonNumber(const std::string& json, const std::string& key) {
   std::size_t at = ValueOf(json, key);
   return at == std::string::npos ? -1 : std::atoll(json.c_str() + at);
+}
+
+namespace {
+
+// The board written out as the game's screen: three blank lines where the
+// instructions stand, the column numbers and the rule, each row and the bar
+// under it, the score line, then the messages, each cell's text the one it
+// shows (the marker's "####", nothing for an empty cell).
+constexpr char BoardAsScreen[] = R"(() => {
+  const seen = (cell) => {
+    const shown = cell.cloneNode(true);
+    for (const unseen of shown.querySelectorAll(".unseen")) unseen.remove();
+    return shown.textContent.trim();
+  };
+  const lines = ["", "", "", "      " + [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => String(n).padStart(6)).join(""),
+                 "       " + "_".repeat(54)];
+  for (const row of document.querySelectorAll("#grid tbody tr")) {
+    const cells = [...row.querySelectorAll("td")].map((cell) => seen(cell).padStart(6)).join("");
+    lines.push(`    ${row.rowIndex} !${cells}`.replace(/ +$/, ""), "      !");
+  }
+  lines.push(document.getElementById("scores").textContent);
+  for (const message of document.querySelectorAll("#messages p")) lines.push(message.textContent);
+  const cursor = lines.length + 1;
+  while (lines.length < 27) lines.push("");
+  return JSON.stringify({ lines, cursor });
+})())";
+
+}   // namespace
+
+void BoardSession::SendKeys(const std::string& names) {
+  if (names == "Escape") return page.TapKey("Esc");
+  page.SendKeys(names);
+}
+
+void BoardSession::SendText(const std::string& text) {
+  for (char character : text) {
+    if (character >= '1' && character <= '9') {
+      EXPECT_TRUE(TapCell(character - '0')) << "no marker on the board to tap beside";
+    } else {
+      page.SendKeys(std::string(1, character));
+    }
+  }
+}
+
+bool BoardSession::TapCell(int row) {
+  const std::string column = page.Evaluate(
+      "[...document.querySelectorAll('#grid thead th')].findIndex((header) => header.classList.contains('takeable')) + "
+      "1");
+  if (column == "0") return false;
+  const BrowserSession::Box cell = page.BoxOf("#grid tbody tr:nth-child(" + std::to_string(row) + ") td:nth-child(" +
+                                              std::to_string(std::stoi(column) + 1) + ")");
+  if (phone)
+    page.Tap(cell.x + cell.width / 2, cell.y + cell.height / 2);
+  else
+    page.Click(cell.x + cell.width / 2, cell.y + cell.height / 2);
+  return true;
+}
+
+Capture BoardSession::Read() {
+  const std::string screen = page.Evaluate(BoardAsScreen);
+  return {JsonStrings(screen, "lines"), static_cast<int>(JsonNumber(screen, "cursor")), 1};
+}
+
+bool BoardSession::Settled(const Capture& capture) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return Read() == capture;
 }

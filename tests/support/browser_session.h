@@ -26,6 +26,9 @@ struct BrowserOptions {
   // pixel. The keys 1-9 and Escape are tapped on the page's own keys; any
   // other is typed, as on a keyboard joined to the phone.
   bool phone = false;
+  // The page's view, switched to once it has loaded: "terminal", "board",
+  // or "" for the one the page chooses itself.
+  std::string view = "terminal";
 };
 
 // The browser the tests run in: LUKURUUTU_BROWSER, "chromium", "firefox" or
@@ -100,6 +103,18 @@ class BrowserSession final : public ScreenSession {
   };
   Worker ServiceWorker();
   std::vector<std::string> InstallabilityErrors();   // Chromium's ids of them
+  // An expression's value in the page, made a string.
+  std::string Evaluate(const std::string& expression);
+  // A media feature as the page's media queries see it (Chromium):
+  // ("prefers-color-scheme", "light"), ("forced-colors", "active").
+  void Emulate(const std::string& feature, const std::string& value);
+  // The board's table as Chromium's accessibility tree gives it to a screen
+  // reader: its name, and each row's cells as "role:name", joined by "|".
+  struct Table {
+    std::string name;
+    std::vector<std::string> rows;
+  };
+  Table ReadTable();
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();
@@ -134,6 +149,32 @@ class BrowserSession final : public ScreenSession {
   int driver = -1;   // the process
   bool phone = false;
   std::string unread;
+};
+
+// The page's board view as a person uses it: its screen is what the board
+// shows, written out as the game's screen (its cells in their columns, the
+// score line, the messages under it), so that the same readers and players
+// run on it; a digit is a tap (a click, off a phone) on that row's cell of
+// the marker's column, Escape the page's own Esc, any other key typed. The
+// board has no cursor: it stands under the last message, where the game's
+// is once it waits for a key.
+class BoardSession final : public ScreenSession {
+ public:
+  explicit BoardSession(BrowserSession& page, bool phone) : page(page), phone(phone) {}
+
+  void SendKeys(const std::string& names) override;
+  void SendText(const std::string& text) override;
+  Capture Read() override;
+  // The row's cell of the marker's column, tapped; false when the board
+  // shows no marker.
+  bool TapCell(int row);
+
+ protected:
+  bool Settled(const Capture& capture) override;
+
+ private:
+  BrowserSession& page;
+  bool phone;
 };
 
 // Small parts of the driver's JSON answers.

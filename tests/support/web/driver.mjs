@@ -4,8 +4,10 @@
 // BiDi, the page opened from disk with every other request refused; or
 // WebKit ("webkit") through selenium-webdriver, as webkit.mjs says. One JSON
 // request a line on standard input, one JSON answer a line on standard output:
-//   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent}; "url" in place of
-//                          "page" opens a served page, whose requests go to its server
+//   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent, "view": "terminal",
+//                          "board" or absent}; "url" in place of "page" opens a served page, whose requests go
+//                          to its server; a view named is switched to once the page has a terminal, if it is
+//                          not the one the page chose
 //                       -> {"before", "after"}: Date.now() around the load, and the page's "width" and
 //                          "height" as they are (a browser's window may not get as small as asked); a phone
 //                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
@@ -45,6 +47,11 @@
 //   {"serviceWorker": true} -> {"active": its script's URL or "", "controlled": whether it controls the page,
 //                          "caches": [the names of the page's caches]}, once one is active (within 10 s)
 //   {"installability": true} -> {"errors": [the ids of Chromium's installability errors]} (Chromium)
+//   {"evaluate": expression} -> {"value": its value in the page, as a string}
+//   {"emulate": [media feature, value]} -> {}: the feature as the page's media queries see it (Chromium):
+//                          "prefers-color-scheme" "light", "forced-colors" "active"
+//   {"table": true}     -> {"table": the accessibility tree's table, as Chromium gives it to a screen reader:
+//                          its name, and each row's cells' roles and names}
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -194,6 +201,35 @@ function ReadAccessibility() {
   };
 }
 
+// The board's table in Chromium's accessibility tree, as a screen reader
+// is given it: its name, and each row's cells (their roles and names).
+async function ReadTable() {
+  const session = await page.createCDPSession();
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  await session.detach();
+  const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+  const role = (node) => node.role?.value ?? "";
+  const name = (node) => (node.name?.value ?? "").trim();
+  const table = nodes.find((node) => role(node) === "table" && !node.ignored);
+  if (!table) return { table: { name: "", rows: [] } };
+  const rows = [];
+  const walk = (node) => {
+    if (!node) return;
+    if (role(node) === "row") {
+      rows.push(
+        (node.childIds ?? [])
+          .map((id) => byId.get(id))
+          .filter((cell) => cell && !cell.ignored)
+          .map((cell) => `${role(cell)}:${name(cell)}`),
+      );
+      return;
+    }
+    for (const id of node.childIds ?? []) walk(byId.get(id));
+  };
+  walk(table);
+  return { table: { name: name(table), rows: rows.map((cells) => cells.join("|")) } };
+}
+
 // The ways a page could reach the network, each tried on a closed port of
 // this machine; the content policy's directives that refused them, as its
 // violations name them.
@@ -274,7 +310,7 @@ async function TapKey(name) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-async function Open([width, height], { page: path, url: served, phone }) {
+async function Open([width, height], { page: path, url: served, phone, view }) {
   page = await browser.newPage();
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
   await page.setViewport(viewport);
@@ -303,6 +339,11 @@ async function Open([width, height], { page: path, url: served, phone }) {
   await page.goto(url);
   await AwaitTerminal();
   const after = Date.now();
+  if (view && !withoutJavaScript)
+    await page.evaluate((wanted) => {
+      if (document.body.dataset.view !== wanted) document.getElementById("view").click();
+      else localStorage.setItem("lukuruutu.view", wanted); // kept as a choice, whatever the window's shape
+    }, view);
   return { before, after, ...(await page.evaluate(() => ({ width: innerWidth, height: innerHeight }))) };
 }
 
@@ -406,6 +447,10 @@ const Requests = {
     return { errors: installabilityErrors.map((error) => error.errorId) };
   },
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
+  // Only the function's source goes to the page, as any function's here does.
+  evaluate: async (expression) => ({ value: String(await page.evaluate(new Function(`return (${expression});`))) }),
+  emulate: async ([name, value]) => void (await page.emulateMediaFeatures([{ name, value }])),
+  table: ReadTable,
 };
 
 async function Answer(request) {
