@@ -111,8 +111,51 @@ class Browser : public GameStateTest {
     return count;
   }
 
+  // Opens the page and shows its board, on a phone if phone; false, said,
+  // when the browser cannot make a window that small.
+  bool OpenBoard(int width, int height, bool phone, const std::string& view = "board") {
+    BrowserOptions options;
+    options.phone = phone;
+    options.view = view;
+    Open(width, height, PageUnderTest(), options);
+    board = std::make_unique<BoardSession>(*browser, phone);
+    if (browser->sizeAsAsked) return true;
+    std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
+    return false;
+  }
+
+  // A click (a tap, on a phone) in the middle of what selector selects.
+  void Press(const std::string& selector, bool phone = false) {
+    const BrowserSession::Box box = browser->BoxOf(selector);
+    if (phone)
+      browser->Tap(box.x + box.width / 2, box.y + box.height / 2);
+    else
+      browser->Click(box.x + box.width / 2, box.y + box.height / 2);
+  }
+
+  // What the board's view has announced to a screen reader, a line each.
+  std::string Said() {
+    return browser->Evaluate("[...document.querySelectorAll('#said p')].map((line) => line.textContent).join('\\n')");
+  }
+  bool HasSaid(const std::string& text) { return Said().find(text) != std::string::npos; }
+
+  std::string Tally() { return browser->Evaluate("document.getElementById('tally-text').textContent"); }
+
   std::unique_ptr<BrowserSession> browser;
+  std::unique_ptr<BoardSession> board;
 };
+
+// The score line as the game writes it.
+std::string ScoreLineOf(const Shown& shown) {
+  return "Koneen pisteet: " + std::to_string(shown.computer) + " Pelaajan pisteet: " + std::to_string(shown.player);
+}
+
+// How many results a tally's text counts: "Voitot 1 · Tasapelit 0 · Häviöt 2".
+int TallyCount(const std::string& tally) {
+  int wins = -1, draws = -1, losses = -1;
+  if (std::sscanf(tally.c_str(), "Voitot %d · Tasapelit %d · Häviöt %d", &wins, &draws, &losses) != 3) return -1;
+  return wins + draws + losses;
+}
 
 // The first screen, line by line as in a terminal, on a terminal of at least
 // 82 x 27 cells, dealt from the wall clock's count during the load.
@@ -214,13 +257,18 @@ TEST_F(Browser, KeysGiveTheCodesOfATerminal) {
 // move, an "ä" a hint.
 TEST_F(Browser, InsertedTextReachesTheGame) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "inserted text is Chromium's Input.insertText";
-  Open(DesktopWidth, TallHeight);
-  Shown first = Settle(*browser, nullptr);
-  browser->Insert("ä");
-  EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) == 1; })) << "the inserted ä went nowhere";
-  browser->Insert(std::to_string(FirstNumberRow(first.grid, first.column)));
-  Shown next = Settle(*browser, &first.grid);
-  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "the inserted digit made no move";
+  for (const char* view : {"terminal", "board"}) {
+    SCOPED_TRACE(view);
+    OpenBoard(DesktopWidth, TallHeight, false, view);
+    Shown first = Settle(*browser, nullptr);
+    browser->Insert("ä");
+    EXPECT_TRUE(Eventually([&] { return RowsShowing(texts::Hint) >= 1; })) << "the inserted ä went nowhere";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(RowsShowing(texts::Hint), 1) << "the inserted ä reached the game twice";
+    browser->Insert(std::to_string(FirstNumberRow(first.grid, first.column)));
+    Shown next = Settle(*browser, &first.grid);
+    EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "the inserted digit made no move";
+  }
 }
 
 // Tab and Shift+Tab are the page's, as on any page: they move the focus from
@@ -678,6 +726,253 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
 // its compilers) gets the page's own word that it could not start the game,
 // not an error of the game's; with JavaScript off the page says only that it
 // needs it.
+// The board view: the page draws the board itself, read from the terminal.
+
+// On an upright phone the page shows the board by itself, its numbers at
+// least 14 px, and the board, the score line, the messages and the keys
+// inside the window with nothing to scroll. A whole game is played by
+// tapping the cells of the marker's column, every reply checked as the
+// board shows it, which is what the terminal holds.
+TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
+  constexpr Viewport Upright[] = {{360, 780}, {390, 844}, {320, 568}};
+  for (const Viewport& phone : Upright) {
+    SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
+    if (!OpenBoard(phone.width, phone.height, true, "")) continue;
+    ASSERT_TRUE(board->WaitFor(ScoreLineShown));
+    EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "board");
+    const double font = std::stod(browser->Evaluate(
+        "parseFloat(getComputedStyle(document.querySelector('#grid tbody td:not(.marker)')).fontSize)"));
+    EXPECT_GE(font, 14.0) << "the grid's numbers";
+    EXPECT_EQ(browser->Evaluate("(() => { const room = document.getElementById('board'); return room.scrollHeight <= "
+                                "room.clientHeight && room.scrollWidth <= room.clientWidth; })()"),
+              "true")
+        << "the board scrolls";
+    EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => "
+                                "cell.scrollWidth > cell.clientWidth).length"),
+              "0")
+        << "numbers wider than their cells";
+    const BrowserSession::Box keys = browser->BoxOf("#keys"), footer = browser->BoxOf("footer");
+    EXPECT_TRUE(Inside(keys, phone.width, phone.height));
+    EXPECT_TRUE(Inside(footer, phone.width, phone.height));
+    for (const char* part : {"#grid", "#scores", "#messages"}) {
+      const BrowserSession::Box box = browser->BoxOf(part);
+      EXPECT_TRUE(Inside(box, phone.width, phone.height)) << part;
+      EXPECT_FALSE(Overlap(box, keys)) << part;
+    }
+    Shown onBoard, inTerminal;
+    ASSERT_TRUE(Parse(board->Screen(), onBoard));
+    ASSERT_TRUE(Parse(browser->Screen(), inTerminal));
+    EXPECT_EQ(onBoard.grid, inTerminal.grid) << "the board is not what the terminal holds";
+
+    const unsigned seed = PlaySeed();
+    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    PlayToTheResultThenQuit(*board, random);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+  }
+}
+
+// Elsewhere the terminal is the page's view, and the view the player
+// chooses is the one the page opens with next time.
+TEST_F(Browser, ViewChosenIsKept) {
+  OpenBoard(DesktopWidth, DesktopHeight, false, "");
+  ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+  EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "terminal");
+  EXPECT_EQ(browser->Evaluate("document.getElementById('board').hidden"), "true");
+  Press("#view");
+  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }));
+  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
+  EXPECT_EQ(browser->Texts().focused, "") << "the keys are not the game's after the switch";
+  browser->SendText("x");
+  EXPECT_TRUE(board->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::Hint); }));
+  browser->Reload();
+  EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }))
+      << "the choice was not kept";
+  EXPECT_EQ(browser->Evaluate("document.getElementById('view').textContent"), "Pääte");
+}
+
+// A screen reader is given the board as a table: named by where the marker
+// is, its columns and rows headed, every cell named, an empty one and the
+// marker by words. After each move it hears the score line and the game's
+// messages, briefly (the terminal's own reading of its rows is off here),
+// and at the end the result, the prompt and the page's end.
+TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
+  OpenBoard(DesktopWidth, DesktopHeight, false);
+  Shown first = Settle(*board, nullptr);
+  if (BrowserUnderTest() == "chromium") {
+    const BrowserSession::Table table = browser->ReadTable();
+    EXPECT_EQ(table.name, "Ruudukko, laatta rivillä " + std::to_string(first.row) + ", sarakkeella " +
+                              std::to_string(first.column));
+    ASSERT_EQ(table.rows.size(), 10u);
+    std::string heads = "cell:";
+    for (int column = 1; column <= BoardSize; ++column) heads += "|columnheader:sarake " + std::to_string(column);
+    EXPECT_EQ(table.rows[0], heads);
+    for (int row = 1; row <= BoardSize; ++row) {
+      std::string cells = "rowheader:rivi " + std::to_string(row);
+      for (int column = 1; column <= BoardSize; ++column) {
+        const CellValue value = first.grid(row, column);
+        cells += "|cell:" + (value == MarkerCell  ? std::string("laatta")
+                             : value == EmptyCell ? std::string("tyhjä")
+                                                  : std::to_string(value));
+      }
+      EXPECT_EQ(table.rows[row], cells);
+    }
+  }
+  EXPECT_EQ(browser->ReadAccessibility().names,
+            (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä pääte", "Sulje", "Sulje"}));
+  EXPECT_TRUE(HasSaid(ScoreLineOf(first))) << Said();
+
+  board->SendText("x");
+  EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Hint); })) << Said();
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  Shown next = Settle(*board, &first.grid);
+  EXPECT_TRUE(HasSaid(texts::Waiting)) << Said();
+  EXPECT_TRUE(HasSaid(ScoreLineOf(next) + ". Laatta rivillä " + std::to_string(next.row) + ", sarakkeella " +
+                      std::to_string(next.column) + "."))
+      << Said();
+  EXPECT_EQ(browser->ReadAccessibility().live, "") << "the terminal reads its rows out too";
+  const std::string said = Said();
+  EXPECT_LT(std::count(said.begin(), said.end(), '\n'), 8) << "more than brief: " << said;
+
+  std::mt19937 random(PlaySeed());
+  PlayOneGame(*board, next, random, false);
+  ASSERT_FALSE(HasFailure());
+  const Shown end = Settle(*board, nullptr);
+  EXPECT_TRUE(HasSaid(end.below[0])) << Said();
+  EXPECT_TRUE(HasSaid(texts::Prompt)) << Said();
+  board->SendKeys("Escape");
+  board->SendKeys("Escape");
+  board->SendText("123456789");
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; }));
+}
+
+// "Uusi peli" deals a new game at any time: at once before a move, and once
+// a move is made only when the player says so. The tally counts each result
+// the game writes, survives a reload and is cleared on the player's word.
+TEST_F(Browser, NewGameAndTheTally) {
+  OpenBoard(DesktopWidth, DesktopHeight, false);
+  std::mt19937 random(PlaySeed());
+  Shown shown = Settle(*board, nullptr);
+  EXPECT_EQ(TallyCount(Tally()), 0) << Tally();
+  Press("#new-game");
+  EXPECT_EQ(browser->Evaluate("document.getElementById('confirm').open"), "false") << "asked before a move";
+  shown = Settle(*board, &shown.grid);
+
+  for (int game = 1; game <= 2; ++game) {
+    SCOPED_TRACE("game " + std::to_string(game));
+    PlayOneGame(*board, shown, random, false);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == game; })) << Tally();
+    const Grid last = Settle(*board, nullptr).grid;
+    board->SendKeys("Escape");   // the next deal
+    shown = Settle(*board, &last);
+  }
+  EXPECT_EQ(TallyCount(Tally()), 2) << "a result counted twice: " << Tally();
+
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  shown = Settle(*board, &shown.grid);
+  for (const char* answer : {"#confirm-no", "#confirm-yes"}) {
+    SCOPED_TRACE(answer);
+    Press("#new-game");
+    ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }))
+        << "not asked with a move made";
+    EXPECT_NE(browser->Texts().text.find("Aloitetaanko uusi peli? Tämä peli jää kesken."), std::string::npos);
+    Press(answer);
+  }
+  Shown fresh = Settle(*board, &shown.grid);
+  EXPECT_EQ(fresh.computer, 0);
+  EXPECT_EQ(fresh.player, 0);
+  EXPECT_EQ(TallyCount(Tally()), 2) << "a game left counted";
+
+  const std::string kept = Tally();
+  browser->Reload();
+  EXPECT_TRUE(Eventually([&] { return Tally() == kept; })) << Tally();
+  Press("#clear-tally");
+  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }));
+  Press("#confirm-yes");
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
+  browser->Reload();
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
+}
+
+// On a phone either way up, in the view the page chooses, an open panel
+// leaves the keys 1-9 and Esc inside the window and uncovered; the keys
+// play while it is open, and its own close control, a finger's size,
+// closes it.
+TEST_F(Browser, PanelsOnAPhoneLeaveTheKeys) {
+  constexpr Viewport Windows[] = {{844, 390}, {780, 360}, {568, 320}, {360, 780}, {320, 568}};
+  for (const Viewport& window : Windows)
+    for (const char* panel : {"#help", "#licences-panel"}) {
+      SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + " " + panel);
+      if (!OpenBoard(window.width, window.height, true, "")) break;
+      Shown first = Settle(*browser, nullptr);
+      Press(std::string(panel) + " summary", true);
+      ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel).open; })) << "the panel did not open";
+      const std::string content = std::string(panel) + " .panel";
+      ASSERT_TRUE(Eventually([&] {
+        const BrowserSession::Box shown = browser->BoxOf(content);
+        if (shown.height == 0) return false;
+        for (int key = 1; key <= 10; ++key) {
+          const BrowserSession::Box box = browser->BoxOf("#keys button:nth-child(" + std::to_string(key) + ")");
+          if (!Inside(box, window.width, window.height) || Overlap(box, shown)) return false;
+        }
+        return true;
+      })) << "the panel covers the keys or pushes them out";
+      const BrowserSession::Box close = browser->BoxOf(content + " .close");
+      EXPECT_GE(close.width, 44);
+      EXPECT_GE(close.height, 44);
+      EXPECT_TRUE(Inside(close, window.width, window.height));
+      browser->TapKey(std::to_string(first.row));
+      EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
+        return ShowsUnderTheScores(screen, texts::MarkerRefusal);
+      })) << "the key went nowhere while the panel was open";
+      Press(content + " .close", true);
+      EXPECT_TRUE(Eventually([&] { return !browser->BoxOf(panel).open; })) << "the close control did not close it";
+    }
+}
+
+// The system's light or dark, and its forced colours: the page's colours
+// and the terminal's follow, and the end's panel stands solid over the last
+// screen. A swipe over the page never takes the browser back.
+TEST_F(Browser, ColoursFollowTheSystem) {
+  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "the media features are emulated by Chromium's protocol";
+  Open();
+  ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+  const struct {
+    const char* scheme;
+    const char* page;
+    const char* terminal;
+  } schemes[] = {{"dark", "rgb(29, 31, 33)", "#1d1f21"}, {"light", "rgb(250, 250, 250)", "#fafafa"}};
+  for (const auto& scheme : schemes) {
+    SCOPED_TRACE(scheme.scheme);
+    browser->Emulate("prefers-color-scheme", scheme.scheme);
+    EXPECT_TRUE(Eventually([&] {
+      return browser->Evaluate("getComputedStyle(document.body).backgroundColor") == scheme.page &&
+             browser->Evaluate("term.options.theme.background") == scheme.terminal;
+    })) << browser->Evaluate("getComputedStyle(document.body).backgroundColor");
+  }
+  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.body).overscrollBehaviorX"), "none");
+
+  browser->Emulate("forced-colors", "active");
+  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.querySelector('.xterm-accessibility')).color"),
+            "rgba(0, 0, 0, 0)")
+      << "the screen reader's copy of the rows shows over the screen";
+  browser->SendKeys("Escape");
+  browser->SendText("123456789");
+  ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+  EXPECT_EQ(
+      browser->Evaluate("(() => { const panel = document.getElementById('ended').getBoundingClientRect(); "
+                        "return document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest('#ended') "
+                        "!== null; })()"),
+      "true")
+      << "the end's panel is not over the screen";
+  EXPECT_NE(browser->Evaluate("getComputedStyle(document.getElementById('ended')).backgroundColor"),
+            "rgba(0, 0, 0, 0)");
+}
+
 TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
   if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver starts no browser locked down";
   BrowserOptions locked;

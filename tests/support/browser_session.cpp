@@ -237,6 +237,10 @@ void BrowserSession::Screenshot(const std::string& path) { Ask("{\"screenshot\":
 std::string JsonQuote(const std::string& text) {
   std::string quoted = "\"";
   for (char c : text) {
+    if (c == '\n') {
+      quoted += "\\n";   // one request a line
+      continue;
+    }
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }
@@ -306,7 +310,7 @@ namespace {
 // instructions stand, the column numbers and the rule, each row and the bar
 // under it, the score line, then the messages, each cell's text the one it
 // shows (the marker's "####", nothing for an empty cell).
-constexpr char BoardAsScreen[] = R"(() => {
+constexpr char BoardAsScreen[] = R"js((() => {
   const seen = (cell) => {
     const shown = cell.cloneNode(true);
     for (const unseen of shown.querySelectorAll(".unseen")) unseen.remove();
@@ -323,7 +327,7 @@ constexpr char BoardAsScreen[] = R"(() => {
   const cursor = lines.length + 1;
   while (lines.length < 27) lines.push("");
   return JSON.stringify({ lines, cursor });
-})())";
+})())js";
 
 }   // namespace
 

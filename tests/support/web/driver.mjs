@@ -116,6 +116,8 @@ let page;
 let viewport;
 const refused = [];
 let messages = [];
+let emulated = {}; // the media features emulated, by name, and the session that does it
+let emulation = null;
 
 // The rows as the page shows them, blanks at their ends removed, and where
 // the cursor is drawn.
@@ -316,6 +318,8 @@ async function Open([width, height], { page: path, url: served, phone, view }) {
   await page.setViewport(viewport);
   if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
   messages = [];
+  emulated = {};
+  emulation = null;
   keyboardSession = null;
   const url = served ?? pathToFileURL(path).href;
   if (engine !== "webkit") {
@@ -449,7 +453,12 @@ const Requests = {
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
   // Only the function's source goes to the page, as any function's here does.
   evaluate: async (expression) => ({ value: String(await page.evaluate(new Function(`return (${expression});`))) }),
-  emulate: async ([name, value]) => void (await page.emulateMediaFeatures([{ name, value }])),
+  emulate: async ([name, value]) => {
+    emulated[name] = value; // each call sets them all, for as long as its session stays
+    emulation ??= await page.createCDPSession();
+    const features = Object.entries(emulated).map(([feature, wanted]) => ({ name: feature, value: wanted }));
+    await emulation.send("Emulation.setEmulatedMedia", { features });
+  },
   table: ReadTable,
 };
 
