@@ -157,8 +157,6 @@ int TallyCount(const std::string& tally) {
   return wins + draws + losses;
 }
 
-// The first screen, line by line as in a terminal, on a terminal of at least
-// 82 x 27 cells, dealt from the wall clock's count during the load.
 // The pictures of the README and of docs/browser.md, remade into the folder
 // that LUKURUUTU_SCREENSHOTS names (docs/ for theirs): the page's first
 // screen in a desktop window, on a big monitor and on a phone held either
@@ -170,16 +168,21 @@ TEST_F(Browser, Screenshots) {
     const char* name;
     int width, height;
     bool phone;
+    const char* view;
   };
   for (const Picture& picture :
-       {Picture{"browser", 1280, 720, false}, Picture{"big-screen", 1920, 1080, false},
-        Picture{"phone-portrait", 360, 780, true}, Picture{"phone-landscape", 844, 390, true}}) {
-    if (!OpenWindow(picture.width, picture.height, picture.phone)) continue;
-    Settle(*browser, nullptr);
+       {Picture{"browser", 1280, 720, false, "terminal"}, Picture{"big-screen", 1920, 1080, false, "terminal"},
+        Picture{"phone-portrait", 360, 780, true, "terminal"}, Picture{"phone-landscape", 844, 390, true, "terminal"},
+        Picture{"board-phone", 390, 844, true, "board"}, Picture{"board-phone-landscape", 844, 390, true, "board"}}) {
+    if (!OpenBoard(picture.width, picture.height, picture.phone, picture.view)) continue;
+    ScreenSession& screen = std::string(picture.view) == "board" ? static_cast<ScreenSession&>(*board) : *browser;
+    Settle(screen, nullptr);
     browser->Screenshot(std::string(folder) + "/" + picture.name + ".png");
   }
 }
 
+// The first screen, line by line as in a terminal, on a terminal of at least
+// 82 x 27 cells, dealt from the wall clock's count during the load.
 TEST_F(Browser, FirstScreenIsTheDealOfTheWallClock) {
   Open();
   std::optional<Capture> shown = browser->WaitFor(ScoreLineShown);
@@ -728,13 +731,14 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
 // needs it.
 // The board view: the page draws the board itself, read from the terminal.
 
-// On an upright phone the page shows the board by itself, its numbers at
-// least 14 px, and the board, the score line, the messages and the keys
+// On an upright phone the page shows the board by itself (WebKit's window
+// gets no narrower than about 450 px: the last window is for it), its
+// numbers at least 14 px, and the board, the score line, the messages and the keys
 // inside the window with nothing to scroll. A whole game is played by
 // tapping the cells of the marker's column, every reply checked as the
 // board shows it, which is what the terminal holds.
 TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
-  constexpr Viewport Upright[] = {{360, 780}, {390, 844}, {320, 568}};
+  constexpr Viewport Upright[] = {{360, 780}, {390, 844}, {320, 568}, {460, 900}};
   for (const Viewport& phone : Upright) {
     SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
     if (!OpenBoard(phone.width, phone.height, true, "")) continue;
@@ -890,6 +894,7 @@ TEST_F(Browser, NewGameAndTheTally) {
   const std::string kept = Tally();
   browser->Reload();
   EXPECT_TRUE(Eventually([&] { return Tally() == kept; })) << Tally();
+  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
   Press("#clear-tally");
   ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }));
   Press("#confirm-yes");

@@ -485,6 +485,9 @@ function ShowView(view) {
   viewSwitch.textContent = ViewNames[other];
   viewSwitch.setAttribute("aria-label", `Näytä ${ViewNames[other].toLowerCase()}`);
   Layout();
+  // The board shown is said as it stands: the score line, where the marker
+  // is, the messages.
+  shown = { cells: [], score: "", messages: [] };
   ShowBoard(ReadScreen());
 }
 
@@ -538,6 +541,8 @@ function Listen() {
     });
   }
   playAgain.addEventListener("click", PlayAgain);
+  // A click on the end's panel leaves the focus on "Pelaa uudelleen".
+  endPanel.addEventListener("mousedown", (event) => event.preventDefault());
   grid.addEventListener("mousedown", (event) => event.preventDefault());
   grid.addEventListener("click", (event) => {
     const button = event.target.closest("td button");

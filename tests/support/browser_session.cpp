@@ -331,10 +331,7 @@ constexpr char BoardAsScreen[] = R"js((() => {
 
 }   // namespace
 
-void BoardSession::SendKeys(const std::string& names) {
-  if (names == "Escape") return page.TapKey("Esc");
-  page.SendKeys(names);
-}
+void BoardSession::SendKeys(const std::string& names) { page.SendKeys(names); }
 
 void BoardSession::SendText(const std::string& text) {
   for (char character : text) {

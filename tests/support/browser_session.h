@@ -155,7 +155,8 @@ class BrowserSession final : public ScreenSession {
 // shows, written out as the game's screen (its cells in their columns, the
 // score line, the messages under it), so that the same readers and players
 // run on it; a digit is a tap (a click, off a phone) on that row's cell of
-// the marker's column, Escape the page's own Esc, any other key typed. The
+// the marker's column, any other key as the page takes it (on a phone,
+// Escape is the page's own Esc). The
 // board has no cursor: it stands under the last message, where the game's
 // is once it waits for a key.
 class BoardSession final : public ScreenSession {

@@ -145,6 +145,11 @@ class WebKitPage {
     await this.evaluate(WatchThePage);
   }
 
+  async reload() {
+    await this.driver.navigate().refresh();
+    await this.evaluate(WatchThePage);
+  }
+
   // fn's source run in the page, with one argument; its value back.
   evaluate(fn, argument) {
     return this.driver.executeScript(`return (${fn}).apply(null, arguments)`, argument);
