@@ -621,6 +621,9 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
   Open();
   Shown first = Settle(*browser, nullptr);
   browser->SendKeys("Escape");
+  // The game says nothing of an Escape until the end; the page's line does.
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == "Peli päättyy seuraavan siirtosi jälkeen."; }))
+      << browser->Status();
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
   EXPECT_NE(browser->Texts().text.find("Peli on päättynyt."), std::string::npos);
@@ -652,6 +655,28 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
 // A window made smaller draws the same screen in a smaller font, never
 // wrapped, and the game sees its new size; made larger again, the screen
 // grows with it.
+// A phone turned, either view, blocks the page for no more than 100 ms: the
+// terminal's font comes from one measurement, the board's from the style
+// sheet.
+TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
+  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "long tasks are Chromium's to tell";
+  for (const char* view : {"terminal", "board"}) {
+    SCOPED_TRACE(view);
+    OpenBoard(390, 844, true, view);
+    ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+    browser->Evaluate(
+        "(() => { window.longest = 0; new PerformanceObserver((tasks) => { for (const task of "
+        "tasks.getEntries()) longest = Math.max(longest, task.duration); }).observe({ type: 'longtask' "
+        "}); })()");
+    for (int turn = 0; turn < 4; ++turn) {
+      browser->Resize(turn % 2 == 0 ? 844 : 390, turn % 2 == 0 ? 390 : 844);
+      ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(std::stod(browser->Evaluate("longest")), 100.0) << "ms, the longest task";
+  }
+}
+
 TEST_F(Browser, ResizeDrawsTheScreenAtItsNewSize) {
   Open();
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
@@ -846,7 +871,8 @@ TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
   const Shown end = Settle(*board, nullptr);
   EXPECT_TRUE(HasSaid(end.below[0])) << Said();
   EXPECT_TRUE(HasSaid(texts::Prompt)) << Said();
-  board->SendKeys("Escape");
+  board->SendKeys("Escape");   // the next deal, shown before its cells are tapped
+  Settle(*board, &end.grid);
   board->SendKeys("Escape");
   board->SendText("123456789");
   EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();

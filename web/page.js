@@ -25,6 +25,7 @@ const Ended = {
   other: "Peli pysähtyi virheeseen.",
 };
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
+const EndPanelArrivalMs = 400;
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
 
 // The game's lines as the board reads them: a row of the grid (its number,
@@ -201,6 +202,10 @@ function End(how) {
   // the way to a new game, which takes the keys.
   endPanel.hidden = false;
   playAgain.focus();
+  // The panel stands where the board's cells were: a tap meant for a cell,
+  // a moment late, does not start a new game. The keys take it at once.
+  endPanel.classList.add("arriving");
+  setTimeout(() => endPanel.classList.remove("arriving"), EndPanelArrivalMs);
 }
 
 // A run of the program in a worker of its own: a new game, dealt from the

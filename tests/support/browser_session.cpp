@@ -344,6 +344,8 @@ void BoardSession::SendText(const std::string& text) {
 }
 
 bool BoardSession::TapCell(int row) {
+  // Once the game has ended there is nothing to tap: a person stops.
+  if (page.Evaluate("document.getElementById('ended').hidden") == "false") return true;
   const std::string column = page.Evaluate(
       "[...document.querySelectorAll('#grid thead th')].findIndex((header) => header.classList.contains('takeable')) + "
       "1");
