@@ -240,7 +240,7 @@ build_node() {
 # in the timed part, alone.
 web_runs=""
 for page in $web_release $web_debug; do for engine in chromium firefox webkit; do web_runs="$web_runs $page.$engine"; done; done
-timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*:*.FirstReplyOfAVisit*'
+timed_browser_cases='*.WaitingMessage*:*.AMegabytePaste*:*.FirstReplyOfAVisit*:*.TurningAPhone*'
 browser_cases=-$timed_browser_cases
 browser_run() {   # browser_run PAGE.ENGINE
   LUKURUUTU_BROWSER=${1#*.} LUKURUUTU_PAGE="$PWD/${1%.*}/lukuruutu.html" \

@@ -803,6 +803,29 @@ TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
   }
 }
 
+// The browser's zoom makes the board's text larger, never smaller, as far
+// as the board then scrolls in its place; the keys stay in the window.
+TEST_F(Browser, ZoomMakesTheBoardLarger) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver has no zoom of its own to set";
+  OpenBoard(390, 844, true);
+  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
+  double before = 0;   // the numbers' size at the last zoom, in the pixels of 100 %
+  for (double zoom : {1.0, 2.0, 3.0}) {
+    SCOPED_TRACE(std::to_string(zoom) + " x");
+    browser->Zoom(zoom);
+    double size = 0;
+    ASSERT_TRUE(Eventually([&] {
+      size = zoom * std::stod(browser->Evaluate("parseFloat(getComputedStyle(document.querySelector('#grid "
+                                                "tbody td:not(.marker)')).fontSize)"));
+      return browser->Evaluate("innerWidth") == std::to_string(static_cast<int>(std::lround(390 / zoom)));
+    }));
+    EXPECT_GT(size, before * 1.2) << "the numbers, at " << size << " px against " << before;
+    EXPECT_TRUE(Inside(browser->BoxOf("#keys"), static_cast<int>(std::lround(390 / zoom)),
+                       static_cast<int>(std::lround(844 / zoom))));
+    before = size;
+  }
+}
+
 // Elsewhere the terminal is the page's view, and the view the player
 // chooses is the one the page opens with next time.
 TEST_F(Browser, ViewChosenIsKept) {
@@ -929,8 +952,9 @@ TEST_F(Browser, NewGameAndTheTally) {
   EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
 }
 
-// On a phone either way up, in the view the page chooses, an open panel
-// leaves the keys 1-9 and Esc inside the window and uncovered; the keys
+// On a phone either way up, in the view the page chooses, the footer's
+// controls are a finger's size, and an open panel leaves the keys 1-9 and
+// Esc inside the window and uncovered; the keys
 // play while it is open, and its own close control, a finger's size,
 // closes it.
 TEST_F(Browser, PanelsOnAPhoneLeaveTheKeys) {
@@ -940,6 +964,11 @@ TEST_F(Browser, PanelsOnAPhoneLeaveTheKeys) {
       SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + " " + panel);
       if (!OpenBoard(window.width, window.height, true, "")) break;
       Shown first = Settle(*browser, nullptr);
+      for (const char* control : {"#view", "#new-game", "#help summary", "#licences-panel summary"}) {
+        const BrowserSession::Box box = browser->BoxOf(control);
+        EXPECT_GE(box.height, 44) << control << ": a finger's target";
+        EXPECT_TRUE(Inside(box, window.width, window.height)) << control;
+      }
       Press(std::string(panel) + " summary", true);
       ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel).open; })) << "the panel did not open";
       const std::string content = std::string(panel) + " .panel";
@@ -994,12 +1023,14 @@ TEST_F(Browser, ColoursFollowTheSystem) {
   browser->SendKeys("Escape");
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-  EXPECT_EQ(
-      browser->Evaluate("(() => { const panel = document.getElementById('ended').getBoundingClientRect(); "
-                        "return document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest('#ended') "
-                        "!== null; })()"),
-      "true")
-      << "the end's panel is not over the screen";
+  // Once it takes pointers (a moment after it shows), it is what a point of
+  // it hits, above the terminal's layers.
+  EXPECT_TRUE(Eventually([&] {
+    return browser->Evaluate(
+               "(() => { const panel = document.getElementById('ended').getBoundingClientRect(); return "
+               "document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest('#ended') !== null; "
+               "})()") == "true";
+  })) << "the end's panel is not over the screen";
   EXPECT_NE(browser->Evaluate("getComputedStyle(document.getElementById('ended')).backgroundColor"),
             "rgba(0, 0, 0, 0)");
 }

@@ -213,6 +213,8 @@ std::vector<std::string> BrowserSession::InstallabilityErrors() {
   return JsonStrings(Ask("{\"installability\":true}"), "errors");
 }
 
+void BrowserSession::Zoom(double factor) { Ask("{\"zoom\":" + std::to_string(factor) + "}"); }
+
 std::string BrowserSession::Evaluate(const std::string& expression) {
   return JsonString(Ask("{\"evaluate\":" + JsonQuote(expression) + "}"), "value");
 }

@@ -88,6 +88,9 @@ class BrowserSession final : public ScreenSession {
   };
   Box BoxOf(const std::string& selector);
   void Resize(int width, int height);
+  // The page as the browser's zoom (a factor, 1 for 100 %) shows it, in the
+  // same window.
+  void Zoom(double factor);
   void Wheel(int deltaY, int count);    // the mouse wheel over the terminal, turned count times
   std::string Status();                 // the page's own line, under the terminal
   PageTexts Texts();                    // read at once

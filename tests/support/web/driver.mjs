@@ -28,6 +28,8 @@
 //   {"box": selector}   -> {"x", "y", "width", "height"} of the first element it selects, rounded, and "open"
 //                          (1 or 0) for a panel that opens
 //   {"resize": [width, height]}                                 -> {}
+//   {"zoom": factor}    -> {}: the page as the browser's zoom shows it, the window's size the same: factor times
+//                          fewer CSS pixels across and down, each factor times as many device pixels
 //   {"wheel": [deltaY, count]}  -> {}: the mouse over the terminal, its wheel turned count times
 //   {"status": true}    -> {"status": the page's own line}
 //   {"text": true}      -> {"text": the page's text as it is shown, "title", "focused": the text of what
@@ -118,6 +120,7 @@ const refused = [];
 let messages = [];
 let emulated = {}; // the media features emulated, by name, and the session that does it
 let emulation = null;
+let zoomed = null; // the viewport at 100 %, once zoomed
 
 // The rows as the page shows them, blanks at their ends removed, and where
 // the cursor is drawn.
@@ -320,6 +323,7 @@ async function Open([width, height], { page: path, url: served, phone, view }) {
   messages = [];
   emulated = {};
   emulation = null;
+  zoomed = null;
   keyboardSession = null;
   const url = served ?? pathToFileURL(path).href;
   if (engine !== "webkit") {
@@ -417,6 +421,16 @@ const Requests = {
     }),
   resize: async ([width, height]) => {
     viewport = { ...viewport, width, height };
+    await page.setViewport(viewport);
+  },
+  zoom: async (factor) => {
+    zoomed ??= viewport;
+    viewport = {
+      ...zoomed,
+      width: Math.round(zoomed.width / factor),
+      height: Math.round(zoomed.height / factor),
+      deviceScaleFactor: (zoomed.deviceScaleFactor ?? 1) * factor,
+    };
     await page.setViewport(viewport);
   },
   wheel: async ([deltaY, count]) => {
