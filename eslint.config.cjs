@@ -7,12 +7,37 @@ const globals = require("globals");
 
 module.exports = [
   js.configs.recommended,
+  // The page's two scripts share the page's globals: the board's view
+  // (board.js, first) what it exports, the page (page.js) its terminal.
   {
     files: ["web/page.js"],
     languageOptions: {
       sourceType: "script",
-      globals: { ...globals.browser, Terminal: "readonly", FitAddon: "readonly" },
+      globals: {
+        ...globals.browser,
+        Terminal: "readonly",
+        FitAddon: "readonly",
+        ...Object.fromEntries(
+          [
+            "MakeBoard",
+            "ListenToTheBoard",
+            "ReadSoon",
+            "SayBoardAnew",
+            "MoveMadeSinceTheDeal",
+            "AtAResult",
+            "LoadTally",
+            "ClearTally",
+            "Stored",
+            "Keep",
+            "Kept",
+          ].map((name) => [name, "readonly"]),
+        ),
+      },
     },
+  },
+  {
+    files: ["web/board.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.browser, term: "readonly" } },
   },
   {
     files: ["web/worker.js"],

@@ -30,6 +30,7 @@ const parts = {
     /\n\/\/# sourceMappingURL=.*$/m,
     "",
   ),
+  "@board.js@": read(join(web, "board.js")),
   "@page.js@": read(join(web, "page.js")),
 };
 

@@ -3,11 +3,8 @@
 // the bytes the terminal sends for each key press, and tells it the
 // terminal's size; while the game computes, the page goes on drawing.
 //
-// Besides the terminal the page can show the board itself, read back from
-// the terminal's rows as a screen reader reads a screen: a table of the
-// cells, the score line and the game's messages, in text that grows with the
-// window. The terminal stays the game's screen and its keyboard; the board
-// is a view of it, and a tap on one of its cells types that row's digit.
+// Besides the terminal the page can show the board (board.js), a view of
+// what the game drew there; this script switches between the two.
 "use strict";
 
 // The game's screen: 82 columns and 27 rows. The terminal always has the 82
@@ -28,27 +25,9 @@ const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 const EndPanelArrivalMs = 400;
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
 
-// The game's lines as the board reads them: a row of the grid (its number,
-// the bar, then nine cells of six columns each), the score line, and the
-// grid's other lines (the column numbers, the rule under them, the bar's
-// lines between the rows). Anything else under the grid is a message.
-const GridRow = /^ *([1-9]) !(.*)$/;
-const ScoreLine = /^Koneen pisteet: -?\d+ Pelaajan pisteet: -?\d+$/;
-const GridLine = /^( +1 +2 +3 +4 +5 +6 +7 +8 +9| +_+| *!)$/;
-const CellWidth = 6;
-const Marker = "####";
-// The result lines, and what each counts as in the tally.
-const Results = {
-  "Onneksi olkoon! Voitit!!": "wins",
-  "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(": "draws",
-  "Hah hah. Hävisit taas!": "losses",
-};
-
 // The view each way up, unless the player has chosen one: the board on an
-// upright phone, the terminal elsewhere. The choice and the tally are kept
-// by the browser.
+// upright phone, the terminal elsewhere. The browser keeps the choice.
 const UprightPhone = matchMedia("(orientation: portrait) and (max-width: 600px)");
-const Stored = { view: "lukuruutu.view", tally: "lukuruutu.tally" };
 const ViewNames = { board: "Ruudukko", terminal: "Pääte" };
 
 // The terminal's colours, as the page's: the system's dark or light.
@@ -67,12 +46,6 @@ const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const panels = [...document.querySelectorAll("footer details")];
 const board = document.getElementById("board");
-const grid = document.getElementById("grid");
-const gridCaption = document.getElementById("grid-caption");
-const scoresLine = document.getElementById("scores");
-const messageLines = document.getElementById("messages");
-const tallyText = document.getElementById("tally-text");
-const said = document.getElementById("said");
 const viewSwitch = document.getElementById("view");
 const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
@@ -82,12 +55,6 @@ let fit = null;
 let gameScript = null; // the game's worker script, where the browser can run it
 let game = null; // the running game's worker
 let layoutAsked = false;
-let cells = []; // the board's cells, cells[row][column], 1-based
-// What the board last showed: the cells' texts ("" empty, "####" the
-// marker), the score line and the messages; and whether the result on the
-// screen has been counted.
-let shown = { cells: [], score: "", messages: [] };
-let resultCounted = false;
 
 // The terminal in its place, in the page's language.
 function MakeTerminal() {
@@ -266,215 +233,10 @@ function PlayAgain() {
   term.focus();
 }
 
-// The board's table: the column numbers over it, the row numbers beside
-// it, each cell named for a screen reader (an empty one and the marker by
-// words), the marker's column marked.
-function MakeBoard() {
-  const head = grid.createTHead().insertRow();
-  head.append(document.createElement("td"));
-  for (let column = 1; column <= 9; ++column) head.append(Header("col", "sarake", column));
-  const body = grid.createTBody();
-  cells = [[]];
-  for (let row = 1; row <= 9; ++row) {
-    const line = body.insertRow();
-    line.append(Header("row", "rivi", row));
-    cells.push([null]);
-    for (let column = 1; column <= 9; ++column) cells[row].push(line.insertCell());
-  }
-}
-
-function Header(scope, word, number) {
-  const header = document.createElement("th");
-  header.scope = scope;
-  const unseen = document.createElement("span");
-  unseen.className = "unseen";
-  unseen.textContent = `${word} `;
-  header.append(unseen, String(number));
-  return header;
-}
-
-// One cell as the board shows it. A cell of the marker's column is a
-// button: a tap on it (or a screen reader's press) types its row's digit,
-// and the game answers it as that key (the marker's own cell and an empty
-// one with its refusal). A tap on any other cell does nothing: the game
-// would take that row's number in the marker's column, not the one tapped.
-function DrawCell(cell, text, takeable) {
-  const drawn =
-    text === Marker
-      ? '<span aria-hidden="true">####</span><span class="unseen">laatta</span>'
-      : text === ""
-        ? '<span class="unseen">tyhjä</span>'
-        : null;
-  cell.className = `${takeable ? "takeable" : ""} ${text === Marker ? "marker" : ""}`.trim();
-  const inside = takeable ? document.createElement("button") : cell;
-  if (drawn) inside.innerHTML = drawn;
-  else inside.textContent = text;
-  if (takeable) {
-    inside.type = "button";
-    inside.tabIndex = -1;
-    cell.replaceChildren(inside);
-  }
-}
-
-// What the game has drawn, read from the terminal's rows. A row that has
-// scrolled off the top (under a long stack of messages) keeps what it last
-// showed.
-function ReadScreen() {
-  const buffer = term.buffer.active;
-  const read = { cells: shown.cells.map((row) => row?.slice()), score: "", messages: [] };
-  let drawn = false;
-  for (let y = 0; y < term.rows; ++y) {
-    const line = buffer.getLine(buffer.viewportY + y)?.translateToString(true) ?? "";
-    const row = GridRow.exec(line);
-    if (row) {
-      const texts = row[2].padEnd(9 * CellWidth);
-      read.cells[Number(row[1])] = [...Array(9)].map((_, c) => texts.slice(c * CellWidth, (c + 1) * CellWidth).trim());
-      drawn = true;
-      read.messages = [];
-    } else if (ScoreLine.test(line)) {
-      read.score = line;
-      read.messages = [];
-    } else if (GridLine.test(line)) {
-      read.messages = [];
-    } else if (line.trim() !== "") {
-      read.messages.push(line);
-    }
-  }
-  // A screen cleared (a new run) shows no board until the game draws one.
-  if (!drawn && read.score === "" && buffer.getLine(0)?.translateToString(true) === "") read.cells = [];
-  return read;
-}
-
-// Where the marker is: [row, column], or null.
-function MarkerAt(rows) {
-  for (let row = 1; row <= 9; ++row) {
-    const column = rows[row]?.indexOf(Marker) ?? -1;
-    if (column >= 0) return [row, column + 1];
-  }
-  return null;
-}
-
-// Once what the game writes has been drawn and the game has paused in its
-// writing (a key wait, a search): a screen half drawn is never read, nor
-// a row cut short taken for a message. Under a stream of output (a long
-// paste's hints) the board is read a few times a second all the same.
-const ReadPause = { quiet: 40, longest: 250 }; // ms
-let readTimer = 0;
-let readWaitingSince = null;
-function ReadSoon() {
-  readWaitingSince ??= performance.now();
-  clearTimeout(readTimer);
-  const waited = performance.now() - readWaitingSince;
-  readTimer = setTimeout(
-    () => {
-      readWaitingSince = null;
-      ShowBoard(ReadScreen());
-    },
-    Math.max(0, Math.min(ReadPause.quiet, ReadPause.longest - waited)),
-  );
-}
-
-// The board as read, what changed said, and a result counted once.
-function ShowBoard(read) {
-  const marker = MarkerAt(read.cells);
-  for (let row = 1; row <= 9; ++row)
-    for (let column = 1; column <= 9; ++column) {
-      const text = read.cells[row]?.[column - 1] ?? "";
-      const takeable = marker !== null && column === marker[1];
-      const cell = cells[row][column];
-      if (cell.dataset.text !== text || cell.dataset.takeable !== String(takeable)) {
-        cell.dataset.text = text;
-        cell.dataset.takeable = String(takeable);
-        DrawCell(cell, text, takeable);
-      }
-    }
-  const where = marker ? `laatta rivillä ${marker[0]}, sarakkeella ${marker[1]}` : "";
-  gridCaption.textContent = marker ? `Ruudukko, ${where}` : "Ruudukko";
-  for (const [index, header] of grid.tHead.rows[0].querySelectorAll("th").entries())
-    header.classList.toggle("takeable", marker !== null && index + 1 === marker[1]);
-  scoresLine.textContent = read.score;
-  messageLines.replaceChildren(
-    ...read.messages.map((text) => {
-      const line = document.createElement("p");
-      line.textContent = text;
-      return line;
-    }),
-  );
-
-  // Said after each move: the score line and where the marker stands; and
-  // each message as it comes.
-  const moved =
-    read.cells.length !== shown.cells.length ||
-    read.cells.some((row, index) => row?.join() !== shown.cells[index]?.join());
-  const heard = [];
-  if ((moved || read.score !== shown.score) && read.score !== "") heard.push(`${read.score}. ${Capital(where)}.`);
-  const before = shown.messages;
-  const kept = !moved && before.every((text, index) => read.messages[index] === text);
-  heard.push(...read.messages.slice(kept ? before.length : 0));
-  shown = read;
-  if (heard.length > 0) Say(heard);
-
-  const result = read.messages.find((text) => text in Results);
-  if (result && !resultCounted) CountResult(Results[result]);
-  resultCounted = result !== undefined;
-}
-
-function Capital(text) {
-  return text.charAt(0).toUpperCase() + text.slice(1);
-}
-
-// A screen reader's announcements, in the board's view (the terminal's own
-// announces in its view): the newest few kept in the log.
-function Say(lines) {
-  if (document.body.dataset.view !== "board") return;
-  for (const text of lines) {
-    const line = document.createElement("p");
-    line.textContent = text;
-    said.append(line);
-  }
-  while (said.childElementCount > 8) said.firstElementChild.remove();
-}
-
-// The tally of this browser's results. A browser that keeps nothing (local
-// storage turned off) keeps it for the visit.
-let tally = { wins: 0, draws: 0, losses: 0 };
-function LoadTally() {
-  try {
-    const kept = JSON.parse(localStorage.getItem(Stored.tally) ?? "null");
-    for (const what of Object.keys(tally)) if (Number.isInteger(kept?.[what])) tally[what] = kept[what];
-  } catch {
-    // nothing kept, or nothing readable: the tally starts at nought
-  }
-  ShowTally();
-}
-function CountResult(what) {
-  tally[what] += 1;
-  Keep(Stored.tally, JSON.stringify(tally));
-  ShowTally();
-}
-function ShowTally() {
-  tallyText.textContent = `Voitot ${tally.wins} · Tasapelit ${tally.draws} · Häviöt ${tally.losses}`;
-}
-function Keep(key, value) {
-  try {
-    if (value === null) localStorage.removeItem(key);
-    else localStorage.setItem(key, value);
-  } catch {
-    // the browser keeps nothing: this visit's choice only
-  }
-}
-function Kept(key) {
-  try {
-    return localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
 // The view chosen, or the one for this window's shape.
 function ChosenView() {
   const kept = Kept(Stored.view);
-  if (kept in ViewNames) return kept;
+  if (Object.hasOwn(ViewNames, kept ?? "")) return kept;
   return UprightPhone.matches ? "board" : "terminal";
 }
 
@@ -490,10 +252,7 @@ function ShowView(view) {
   viewSwitch.textContent = ViewNames[other];
   viewSwitch.setAttribute("aria-label", `Näytä ${ViewNames[other].toLowerCase()}`);
   Layout();
-  // The board shown is said as it stands: the score line, where the marker
-  // is, the messages.
-  shown = { cells: [], score: "", messages: [] };
-  ShowBoard(ReadScreen());
+  SayBoardAnew();
 }
 
 // Asks the question of the page's dialog; then, if the answer is yes.
@@ -511,7 +270,7 @@ function Confirm(question, yes, then) {
 // A new game at any time; one under way (a move made, no result yet) is
 // left only once the player says so.
 function NewGame() {
-  const underWay = game !== null && !resultCounted && shown.cells.some((row) => row?.includes(""));
+  const underWay = game !== null && MoveMadeSinceTheDeal();
   if (underWay) Confirm("Aloitetaanko uusi peli? Tämä peli jää kesken.", "Uusi peli", PlayAgain);
   else PlayAgain();
 }
@@ -548,11 +307,7 @@ function Listen() {
   playAgain.addEventListener("click", PlayAgain);
   // A click on the end's panel leaves the focus on "Pelaa uudelleen".
   endPanel.addEventListener("mousedown", (event) => event.preventDefault());
-  grid.addEventListener("mousedown", (event) => event.preventDefault());
-  grid.addEventListener("click", (event) => {
-    const button = event.target.closest("td button");
-    if (button) term.input(String(button.parentElement.parentElement.rowIndex));
-  });
+  ListenToTheBoard();
   viewSwitch.addEventListener("click", () => {
     const view = document.body.dataset.view === "board" ? "terminal" : "board";
     Keep(Stored.view, view);
@@ -561,13 +316,9 @@ function Listen() {
   });
   UprightPhone.addEventListener("change", () => ShowView(ChosenView()));
   document.getElementById("new-game").addEventListener("click", NewGame);
-  document.getElementById("clear-tally").addEventListener("click", () =>
-    Confirm("Nollataanko tilasto?", "Nollaa", () => {
-      tally = { wins: 0, draws: 0, losses: 0 };
-      Keep(Stored.tally, null);
-      ShowTally();
-    }),
-  );
+  document
+    .getElementById("clear-tally")
+    .addEventListener("click", () => Confirm("Nollataanko tilasto?", "Nollaa", ClearTally));
   for (const close of document.querySelectorAll(".close")) close.addEventListener("click", CloseOpenPanel);
   // Focus that goes to nothing on the page (a click on its margin) comes
   // straight back; focus that leaves the page (Shift+Tab to the browser's
@@ -647,7 +398,7 @@ function Start() {
     // Escape ends the game after the player's next move, and the game says
     // nothing of it until then: the page's line does (at a result, Escape
     // only deals the next game).
-    if (bytes === "\x1b" && game && !resultCounted) statusLine.textContent = QuitAsked;
+    if (bytes === "\x1b" && game && !AtAResult()) statusLine.textContent = QuitAsked;
   });
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   // The window's size changes, or the room that the footer leaves.
