@@ -92,28 +92,11 @@ class Browser : public GameStateTest {
     return *browser;
   }
 
-  // Opens the page in a window of width x height, a phone's if phone; false,
-  // said, when the browser cannot make a window that small (WebKit's).
-  bool OpenWindow(int width, int height, bool phone) {
-    BrowserOptions options;
-    options.phone = phone;
-    Open(width, height, PageUnderTest(), options);
-    if (browser->sizeAsAsked) return true;
-    std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
-    return false;
-  }
-
-  // The rows under the score line that show text.
-  int RowsShowing(const std::string& text) {
-    std::vector<std::string> screen = browser->Screen();
-    int count = 0;
-    for (std::size_t row = ScoreLine; row < screen.size(); ++row) count += screen[row] == text;
-    return count;
-  }
-
-  // Opens the page and shows its board, on a phone if phone; false, said,
-  // when the browser cannot make a window that small.
-  bool OpenBoard(int width, int height, bool phone, const std::string& view = "board") {
+  // Opens the page in a window of width x height, a phone's if phone, in
+  // the view named ("" for the one the page chooses), with the board
+  // played by its own session; false, said, when the browser cannot make a
+  // window that small (WebKit's).
+  bool OpenWindow(int width, int height, bool phone, const std::string& view = "terminal") {
     BrowserOptions options;
     options.phone = phone;
     options.view = view;
@@ -122,6 +105,29 @@ class Browser : public GameStateTest {
     if (browser->sizeAsAsked) return true;
     std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
     return false;
+  }
+  bool OpenBoard(int width, int height, bool phone, const std::string& view = "board") {
+    return OpenWindow(width, height, phone, view);
+  }
+
+  // A whole game on screen, to its result and on to the next deal, and the
+  // end, with nothing in the browser's console.
+  void PlayAWholeGame(ScreenSession& screen) {
+    const unsigned seed = PlaySeed();
+    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    PlayToTheResultThenQuit(screen, random);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+  }
+
+  // The rows under the score line that show text.
+  int RowsShowing(const std::string& text) {
+    std::vector<std::string> screen = browser->Screen();
+    int count = 0;
+    for (std::size_t row = ScoreLine; row < screen.size(); ++row) count += screen[row] == text;
+    return count;
   }
 
   // A click (a tap, on a phone) in the middle of what selector selects.
@@ -466,13 +472,8 @@ TEST_F(Browser, PhonePlaysAWholeGameByTaps) {
   for (const Viewport& phone : Phones) {
     SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
     if (!OpenWindow(phone.width, phone.height, true)) continue;
-    const unsigned seed = PlaySeed();
-    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    PlayToTheResultThenQuit(*browser, random);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+    PlayAWholeGame(*browser);
+    if (HasFailure()) return;
   }
 }
 
@@ -792,14 +793,8 @@ TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
     ASSERT_TRUE(Parse(board->Screen(), onBoard));
     ASSERT_TRUE(Parse(browser->Screen(), inTerminal));
     EXPECT_EQ(onBoard.grid, inTerminal.grid) << "the board is not what the terminal holds";
-
-    const unsigned seed = PlaySeed();
-    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    PlayToTheResultThenQuit(*board, random);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+    PlayAWholeGame(*board);
+    if (HasFailure()) return;
   }
 }
 
