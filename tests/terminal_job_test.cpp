@@ -199,20 +199,39 @@ TEST_F(InShell, BackgroundLeavesTheInputToTheForeground) {
 
 // Stopped during the computer's search and brought back with fg, the game
 // draws its screen again at once, while the search goes on: the waiting text
-// below the grid, the computer's reply still to come.
+// below the grid, the computer's reply still to come. The stop is sent once
+// the waiting text shows and must find it still there, or the move is played
+// out and the next one tried; the redraw is read from the pane's output, as
+// the rest of the search may take less time than a look at the screen.
 TEST_F(InShell, ForegroundDuringTheSearchDrawsAgainAtOnce) {
+  auto thinking = [](const Capture& screen) { return ShowsUnderTheScores(screen, texts::Waiting); };
+  auto replied = [&](const Capture& screen) { return ScoreLineShown(screen) && !thinking(screen); };
   StartShell("bash --norc --noprofile -i");
   std::optional<Capture> shown = RunGame();
   ASSERT_TRUE(shown);
-  tmux->SendText(std::to_string(LegalRow(shown->rows)));
-  Shell("kill -TSTP " + Pid());
-  ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
-  ASSERT_TRUE(Eventually([&] { return Run("jobs") && ScreenText().find("Stopped") != std::string::npos; }));
+  const pid_t game = scratch.AwaitNumber("pid");
+  bool stoppedInTheSearch = false;
+  for (int attempt = 0; attempt < 5 && !stoppedInTheSearch; ++attempt) {
+    tmux->SendText(std::to_string(LegalRow(shown->rows)));
+    ASSERT_TRUE(tmux->WaitFor(thinking));
+    kill(game, SIGTSTP);
+    ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+    stoppedInTheSearch = thinking(tmux->Read());
+    if (!stoppedInTheSearch) {   // the reply came before the stop: play it out
+      Type("fg");
+      shown = tmux->WaitFor(replied);
+      ASSERT_TRUE(shown);
+    }
+  }
+  ASSERT_TRUE(stoppedInTheSearch) << "every reply came before the stop";
   ASSERT_TRUE(Run("clear"));
+  tmux->Tmux("pipe-pane -t game 'cat > " + scratch.File("output") + "'");
   Type("fg");
-  EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) {
-    return ScoreLineShown(screen) && ShowsUnderTheScores(screen, texts::Waiting);
-  })) << "not drawn again during the search";
+  // The reply's own drawing erases the waiting text; a redraw left until the
+  // search ends never writes it.
+  ASSERT_TRUE(tmux->WaitFor(replied));
+  EXPECT_TRUE(Eventually([&] { return scratch.Read("output").find(texts::Waiting) != std::string::npos; }, 2s))
+      << "not drawn again during the search";
   tmux->SendKeys("Escape");
   tmux->SendText("123456789");
   EXPECT_TRUE(Eventually([&] { return !GameRunning(); }));
