@@ -453,7 +453,25 @@ for step in $ordered; do
 done
 # shellcheck disable=SC2086
 [ -z "$timed" ] || side_by_side 1 run_timed $timed || run_status=$?
-[ "$run_status" -eq 0 ] || { printf '\n==== failed: see above, or the logs in %s\n' "$logs"; exit 1; }
+# A long run's output is often read from its end: the end names what failed,
+# each failing step or timed part with the lines of its log that tell where.
+failures() {
+  for runner in run_step run_timed; do
+    for status in "$logs/$runner"/*.status; do
+      [ -e "$status" ] || continue
+      [ "$(cat "$status")" -eq 0 ] && continue
+      task=$(basename "$status" .status)
+      if [ "$runner" = run_step ]; then printf '\n%s:\n' "$task"; else printf '\n%s, timed alone:\n' "$task"; fi
+      grep -E -A3 -e ': Failure$' -e '^\[  FAILED  \] [A-Z]' -e ': FAILED \(status' -e '\*\*\*Failed' \
+        -e '^the .* (left|warned)' "$logs/$runner/$task.log" | head -60
+    done
+  done
+}
+[ "$run_status" -eq 0 ] || {
+  printf '\n==== failed: the logs are in %s\n' "$logs"
+  failures
+  exit 1
+}
 
 if [ "$(tree_files)" != "$before" ]; then
   echo "the run added or changed files in the work tree:"

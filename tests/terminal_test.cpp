@@ -186,6 +186,13 @@ int RunPiped(const std::string& input, const Scratch& scratch) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The end of what the program wrote, for a failure's message: a program
+// that could not start (Wine's loader, say) says why there.
+std::string OutputEnd(const Scratch& scratch) {
+  const std::string output = scratch.Read("output");
+  return "its output ended: \"" + output.substr(output.size() - std::min<std::size_t>(output.size(), 300)) + "\"";
+}
+
 // How many hints the game gave in what it wrote.
 std::size_t Hints(const std::string& output) {
   std::size_t hints = 0;
@@ -206,12 +213,12 @@ int RunTypedOnceDealt(const std::string& typing, const Scratch& scratch) {
 
 TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
   Scratch scratch;
-  EXPECT_EQ(RunPiped("", scratch), 2);
+  EXPECT_EQ(RunPiped("", scratch), 2) << OutputEnd(scratch);
   std::string output = scratch.Read("output");
   EXPECT_NE(output.find("Koneen pisteet: 0 Pelaajan pisteet: 0\r\n"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[?7"), std::string::npos);   // no terminal, no terminal modes
   // Keys run out in the middle of the game: hints for each, then the end.
-  EXPECT_EQ(RunPiped("xyz", scratch), 2);
+  EXPECT_EQ(RunPiped("xyz", scratch), 2) << OutputEnd(scratch);
   EXPECT_EQ(Hints(scratch.Read("output")), 3u);
 }
 
@@ -220,7 +227,7 @@ TEST(Pipes, EndOfInputEndsAtOnceWithStatusTwo) {
 // are two hints, and the next legal move ends the game.
 TEST(Pipes, EscapeWaitsForTheRestOfASequenceOnlyAWhile) {
   Scratch scratch;
-  EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 1.5; printf '[A123456789'", scratch), 0);
+  EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 1.5; printf '[A123456789'", scratch), 0) << OutputEnd(scratch);
   EXPECT_EQ(Hints(scratch.Read("output")), 2u);
 }
 
@@ -234,7 +241,8 @@ TEST(Pipes, SequenceWithItsBytesApartIsOneKey) {
   EXPECT_EQ(RunTypedOnceDealt("printf '\\033'; sleep 0.15; printf '['; sleep 0.15; printf 'A123456789'; sleep 1; "
                               "printf '\\033123456789\\033123456789'",
                               scratch),
-            0);
+            0)
+      << OutputEnd(scratch);
   const std::string shown = scratch.Read("output");
   EXPECT_EQ(Hints(shown), 2u);
   EXPECT_NE(shown.find(texts::Waiting), std::string::npos) << "the game ended at the first move: the arrow was Escape";
@@ -295,7 +303,8 @@ TEST(Pipes, ScriptedGameEndsAfterEscapeAndALegalMove) {
   EXPECT_EQ(RunPiped("\x1b"
                      "123456789",
                      scratch),
-            0);
+            0)
+      << OutputEnd(scratch);
   EXPECT_EQ(scratch.Read("output").find("Odota"), std::string::npos);   // no reply after the quit
 }
 
