@@ -43,15 +43,26 @@ bool ColumnHoldsNumber(const Grid& grid, int column) {
   return false;
 }
 
+// A screen's rows, a line each, for a failure's message.
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
 }   // namespace
 
 Shown Settle(ScreenSession& screen, const Grid* previous) {
   Shown shown;
+  Capture last;
   std::optional<Capture> settled = screen.WaitFor([&](const Capture& now) {
+    last = now;
     return Parse(now.rows, shown) && now.rows[ScoreLine].find("Odota") == std::string::npos &&
            (previous == nullptr || shown.grid != *previous) && now.cursorColumn == 1 && now.cursorRow > ScoreLine;
   });
-  EXPECT_TRUE(settled) << "the screen did not settle";
+  EXPECT_TRUE(settled) << "the screen did not settle; it last showed, the cursor at row " << last.cursorRow
+                       << ", column " << last.cursorColumn << ":\n"
+                       << Joined(last.rows);
   if (settled) Parse(settled->rows, shown);
   return shown;
 }
