@@ -43,13 +43,6 @@ bool ColumnHoldsNumber(const Grid& grid, int column) {
   return false;
 }
 
-// A screen's rows, a line each, for a failure's message.
-std::string Joined(const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) text += row + "\n";
-  return text;
-}
-
 }   // namespace
 
 Shown Settle(ScreenSession& screen, const Grid* previous) {

@@ -14,6 +14,12 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds bud
   }
 }
 
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
 bool ShowsUnderTheScores(const Capture& screen, std::string_view text) {
   return screen.rows.size() > ScoreLine && screen.rows[ScoreLine] == text;
 }

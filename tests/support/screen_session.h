@@ -26,6 +26,9 @@ struct Capture {
   bool operator==(const Capture&) const = default;
 };
 
+// A screen's rows, a line each, as a failure's message shows them.
+std::string Joined(const std::vector<std::string>& rows);
+
 // Whether the screen shows the score line: the game has drawn its screen.
 bool ScoreLineShown(const Capture& screen);
 

@@ -85,11 +85,7 @@ class InShell : public InTmux {
     Start("cd " + scratch.File("") + " && exec env PS1='$ ' " + shell, 100, 30);
     ASSERT_TRUE(Done(""));
   }
-  std::string ScreenText() {
-    std::string text;
-    for (const std::string& row : tmux->Screen()) text += row + "\n";
-    return text;
-  }
+  std::string ScreenText() { return Joined(tmux->Screen()); }
   // Types command, to run as the shell's next command line.
   void Type(const std::string& command) {
     tmux->SendText(command);
