@@ -55,10 +55,11 @@ zcat "$root/usr/share/doc/lukuruutu/changelog.gz" | grep -qF -- " -- $maintainer
 # The README, with its table of what the game's texts mean.
 zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | grep -qF "| Odota. Mietin. | Wait. I am thinking. |" ||
   fail "the README's translation table is not in the package"
-# Every picture the README shows is installed beside it (the documents it
-# links, CONTRIBUTING.md and docs/browser.md, are the source tree's).
-for picture in $(zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p'); do
-  [ -f "$root/usr/share/doc/lukuruutu/$picture" ] || fail "the README links $picture, which the package lacks"
+# Every file the README links is installed beside it: its pictures are, and
+# the documents of the source tree (CONTRIBUTING.md, docs/browser.md) are
+# named in it as text, not linked.
+for link in $(zcat "$root/usr/share/doc/lukuruutu/README.md.gz" | grep -o '](\([^):]*\))' | sed 's/^](\(.*\))$/\1/'); do
+  [ -f "$root/usr/share/doc/lukuruutu/$link" ] || fail "the README links $link, which the package lacks"
 done
 grep -q 'MIT\|Expat' "$root/usr/share/doc/lukuruutu/copyright" || fail "no licence in the copyright file"
 warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/lukuruutu.6.gz" 2>&1 >/dev/null)
