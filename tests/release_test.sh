@@ -59,6 +59,7 @@ release() {
 # is_release FOLDER MARK: FOLDER holds the six files and no other, made
 # with MARK, their checksums right.
 is_release() {
+  [ -d "$1" ] || { echo "no folder $1"; return 1; }
   held=$(cd "$1" && find . -mindepth 1 | sed 's,^\./,,' | sort | tr '\n' ' ')
   wanted=$(echo "$release_files" | tr ' ' '\n' | sort | tr '\n' ' ')
   [ "$held" = "$wanted" ] || { echo "$1 holds: $held"; return 1; }
