@@ -4,7 +4,9 @@
 # text files with CR LF line ends and the README translating every text of
 # the game; the program stripped, with its version resource and an icon
 # of four sizes;
-# and packing twice gives the same bytes.
+# and packing twice gives the same bytes, with no user or group ids of the
+# packer in its entries (no "ux" or other Unix extra field), so that
+# builders as different users make the same zip too.
 set -eu
 build=$1
 fail() { echo "zip: $*" >&2; exit 1; }
@@ -20,6 +22,8 @@ cp "$zip" "$scratch/first.zip"
 sleep 1
 (cd "$build" && cpack >/dev/null)
 cmp -s "$zip" "$scratch/first.zip" || fail "two packings of the same build differ"
+owners=$(unzip -Z -v "$zip" | grep -iE 'subfield with ID 0x(7875|7855|5855)|UID/GID' || true)
+[ -z "$owners" ] || fail "the zip stores the packer's user and group ids: $owners"
 
 (cd "$scratch" && cmake -E tar xf "$zip")
 contents=$(cd "$scratch" && find "$version" -type f | sort | tr '\n' ' ')
@@ -56,4 +60,4 @@ sizes=$(for entry in $(seq 0 $((count - 1))); do od -An -tu1 -j $((6 + 16 * entr
   tr -d ' ' | sed 's/^0$/256/' | sort -n | tr '\n' ' ')
 [ "$sizes" = "16 32 48 256 " ] || fail "the icon's images are ${sizes}pixels wide, not 16 32 48 256"
 grep -qaF IHDR "$folder/lukuruutu.exe" || fail "lukuruutu.exe lacks the icon's 256-pixel image"
-echo "zip: one folder, CR LF texts with the translations, a stripped program with its version and icon, the same bytes twice"
+echo "zip: one folder, CR LF texts with the translations, a stripped program with its version and icon, the same bytes twice, no owners"

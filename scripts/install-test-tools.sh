@@ -23,6 +23,8 @@ tests() {   # the tests' build and the end-to-end tests' terminal
 windows() {
   need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
   need /usr/src/googletest/CMakeLists.txt googletest
+  need zip zip
+  need unzip unzip
 }
 web() {
   need em++ emscripten

@@ -383,6 +383,7 @@ step_release() {
   [ "$(find "$one" -type f | wc -l)" -eq 6 ] || { echo "dist/ holds not six files but: $(find "$one" -type f)"; return 1; }
   (cd "$one" && sha256sum --quiet -c SHA256SUMS)
   cmp "$one/SHA256SUMS" "$two/SHA256SUMS" || { echo "two releases of the commit differ"; diff "$one/SHA256SUMS" "$two/SHA256SUMS"; return 1; }
+  tests/release_test.sh "$one"
   echo "the release, made twice at two paths: the same bytes"
 }
 
