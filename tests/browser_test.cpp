@@ -5,18 +5,12 @@
 // computer reply checked against the yardstick; the page's own line at the
 // end, and nothing asked of the network. LUKURUUTU_PAGE names the page; the
 // tests skip without it.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,141 +21,18 @@
 #include <string>
 #include <thread>
 
+#include "browser_fixture.h"
 #include "browser_session.h"
 #include "game/game_state.h"
 #include "game_fixture.h"
 #include "game_player.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
+#include "static_server.h"
 #include "texts.h"
 #include "yardstick.h"
 
 namespace {
-
-// The page's own line once the game has ended.
-// The page's line at the end says what happened; "Pelaa uudelleen" beside
-// it is the way to a new game.
-constexpr char Ended[] = "Peli on päättynyt.";
-constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui.";
-constexpr char Fault[] = "Peli pysähtyi virheeseen.";
-constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
-
-// A desktop window; a tall one leaves the terminal rows to spare under the
-// game's 27, for messages that stack up.
-constexpr int DesktopWidth = 1280;
-constexpr int DesktopHeight = 720;
-constexpr int TallHeight = 1400;
-constexpr int ReportHeight = 2000;   // the out-of-memory report under the screen, at its longest
-
-// The phones the page is tried on: a common Android phone held upright, and
-// a wide one turned on its side.
-struct Viewport {
-  int width, height;
-};
-constexpr Viewport Phones[] = {{360, 780}, {844, 390}};
-
-// Whether box lies wholly inside a window of width x height.
-bool Inside(const BrowserSession::Box& box, int width, int height) {
-  return box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
-}
-
-// Whether inner lies wholly inside outer.
-bool Within(const BrowserSession::Box& inner, const BrowserSession::Box& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
-bool Overlap(const BrowserSession::Box& a, const BrowserSession::Box& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-std::uint64_t WallClock() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
-class Browser : public GameStateTest {
- protected:
-  void SetUp() override {
-    if (PageUnderTest().empty()) GTEST_SKIP() << "LUKURUUTU_PAGE names no page: the browser's page is not tested";
-  }
-
-  BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight, const std::string& page = PageUnderTest(),
-                       const BrowserOptions& options = {}) {
-    browser = std::make_unique<BrowserSession>(page, width, height, options);
-    return *browser;
-  }
-
-  // Opens the page in a window of width x height, a phone's if phone, in
-  // the view named ("" for the one the page chooses), with the board
-  // played by its own session; false, said, when the browser cannot make a
-  // window that small (WebKit's).
-  bool OpenWindow(int width, int height, bool phone, const std::string& view = "terminal") {
-    BrowserOptions options;
-    options.phone = phone;
-    options.view = view;
-    Open(width, height, PageUnderTest(), options);
-    board = std::make_unique<BoardSession>(*browser, phone);
-    if (browser->sizeAsAsked) return true;
-    std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
-    return false;
-  }
-  bool OpenBoard(int width, int height, bool phone, const std::string& view = "board") {
-    return OpenWindow(width, height, phone, view);
-  }
-
-  // A whole game on screen, to its result and on to the next deal, and the
-  // end, with nothing in the browser's console.
-  void PlayAWholeGame(ScreenSession& screen) {
-    const unsigned seed = PlaySeed();
-    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    PlayToTheResultThenQuit(screen, random);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
-  }
-
-  // The rows under the score line that show text.
-  int RowsShowing(const std::string& text) {
-    std::vector<std::string> screen = browser->Screen();
-    int count = 0;
-    for (std::size_t row = ScoreLine; row < screen.size(); ++row) count += screen[row] == text;
-    return count;
-  }
-
-  // A click (a tap, on a phone) in the middle of what selector selects.
-  void Press(const std::string& selector, bool phone = false) {
-    const BrowserSession::Box box = browser->BoxOf(selector);
-    if (phone)
-      browser->Tap(box.x + box.width / 2, box.y + box.height / 2);
-    else
-      browser->Click(box.x + box.width / 2, box.y + box.height / 2);
-  }
-
-  // What the board's view has announced to a screen reader, a line each.
-  std::string Said() {
-    return browser->Evaluate("[...document.querySelectorAll('#said p')].map((line) => line.textContent).join('\\n')");
-  }
-  bool HasSaid(const std::string& text) { return Said().find(text) != std::string::npos; }
-
-  std::string Tally() { return browser->Evaluate("document.getElementById('tally-text').textContent"); }
-
-  std::unique_ptr<BrowserSession> browser;
-  std::unique_ptr<BoardSession> board;
-};
-
-// The score line as the game writes it.
-std::string ScoreLineOf(const Shown& shown) {
-  return "Koneen pisteet: " + std::to_string(shown.computer) + " Pelaajan pisteet: " + std::to_string(shown.player);
-}
-
-// How many results a tally's text counts: "Voitot 1 · Tasapelit 0 · Häviöt 2".
-int TallyCount(const std::string& tally) {
-  int wins = -1, draws = -1, losses = -1;
-  if (std::sscanf(tally.c_str(), "Voitot %d · Tasapelit %d · Häviöt %d", &wins, &draws, &losses) != 3) return -1;
-  return wins + draws + losses;
-}
 
 // The pictures of the README and of docs/browser.md, remade into the folder
 // that LUKURUUTU_SCREENSHOTS names (docs/ for theirs): the page's first
@@ -1052,9 +923,8 @@ TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
 // With no memory for the search's records, the first reply is the report, in
 // the terminal under the waiting message, and the page says why it stopped.
 TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
-  std::string page = PageUnderTest();
   // Room for the whole report, the Debug page's deeper stack included.
-  Open(DesktopWidth, ReportHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
+  Open(DesktopWidth, ReportHeight, BesideThePage("lukuruutu-no-memory.html"));
   Shown first = Settle(*browser, nullptr);
   for (int row = 1; row <= BoardSize; ++row)
     if (IsNumber(first.grid(row, first.column))) {
@@ -1081,8 +951,7 @@ TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
 // memory does: the last screen kept, the page's line and its end panel
 // saying so, and the way to a new game with the focus.
 TEST_F(Browser, FaultOfTheGameIsReportedInThePage) {
-  std::string page = PageUnderTest();
-  Open(DesktopWidth, TallHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-fault.html");
+  Open(DesktopWidth, TallHeight, BesideThePage("lukuruutu-fault.html"));
   Settle(*browser, nullptr);
   browser->SendText(std::to_string(LegalRow(browser->Screen())));
   EXPECT_TRUE(Eventually([&] { return browser->Status() == Fault; })) << browser->Status();
@@ -1097,8 +966,7 @@ TEST_F(Browser, FaultOfTheGameIsReportedInThePage) {
 // first to ask for records, finds malloc empty-handed and reports it, before
 // the first screen, rather than the runtime aborting.
 TEST_F(Browser, FullHeapIsReportedInThePage) {
-  std::string page = PageUnderTest();
-  Open(DesktopWidth, 1000, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-full-heap.html");
+  Open(DesktopWidth, 1000, BesideThePage("lukuruutu-full-heap.html"));
   EXPECT_TRUE(Eventually([&] { return browser->Status() == OutOfMemory; })) << browser->Status();
   std::string report;
   for (const std::string& row : browser->Screen()) {
@@ -1108,47 +976,20 @@ TEST_F(Browser, FullHeapIsReportedInThePage) {
   EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
 }
 // The hosted page (the web build's hosted/ folder), served over HTTP from
-// this machine by Python's http.server on a free port, as any static host
-// would serve it; the server is stopped with the fixture.
+// this machine as any static host would serve it; the server is stopped
+// with the fixture.
 class HostedPage : public Browser {
  protected:
   void SetUp() override {
     Browser::SetUp();
     if (IsSkipped()) return;
-    const std::string page = PageUnderTest();
-    folder = page.substr(0, page.find_last_of('/') + 1) + "hosted";
+    folder = BesideThePage("hosted");
     ASSERT_TRUE(std::filesystem::exists(folder + "/index.html")) << "no hosting folder beside the page";
   }
   void TearDown() override {
     browser.reset();
-    StopServing();
+    server.Stop();
     if (!copy.empty()) std::filesystem::remove_all(copy);
-  }
-
-  // The network gone: nothing answers at the page's address any more.
-  void StopServing() {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    server = -1;
-  }
-
-  // Serves from, and says the page's URL.
-  std::string Serve(const std::string& from) {
-    const int port = FreePort();
-    server = fork();
-    if (server == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDOUT_FILENO);
-      dup2(quiet, STDERR_FILENO);
-      const std::string number = std::to_string(port);
-      execlp("python3", "python3", "-m", "http.server", number.c_str(), "--bind", "127.0.0.1", "--directory",
-             from.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    EXPECT_TRUE(Eventually([&] { return Answers(port); })) << "the server did not start";
-    return url;
   }
 
   // A copy of the hosting folder that a test may change, as a new version
@@ -1174,39 +1015,8 @@ class HostedPage : public Browser {
 
   std::string folder;
   std::string copy;
-  pid_t server = -1;
-
- private:
-  static int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-  }
-  static bool Answers(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool answered = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return answered;
-  }
+  StaticServer server;
 };
-
-// Takes the legal move that the screen shows, and waits for the reply.
-void PlayAMove(BrowserSession& browser) {
-  const Shown first = Settle(browser, nullptr);
-  browser.SendText(std::to_string(FirstNumberRow(first.grid, first.column)));
-  const Shown next = Settle(browser, &first.grid);
-  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "no move was taken";
-}
 
 // Served, the page can be installed (Chromium finds nothing missing: the
 // manifest, its icons, a worker that serves it offline) and, once visited,
@@ -1214,11 +1024,13 @@ void PlayAMove(BrowserSession& browser) {
 // page off but not its worker.)
 TEST_F(HostedPage, InstallsAndPlaysOffline) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "installability and offline are Chromium's to tell";
-  const BrowserSession::Worker worker = Visit(Serve(folder));
+  const std::string url = server.Serve(folder);
+  ASSERT_NE(url, "") << "not served";
+  const BrowserSession::Worker worker = Visit(url);
   ASSERT_TRUE(worker.controlled) << "no service worker took the page";
   EXPECT_EQ(worker.caches.size(), 1u);
   EXPECT_EQ(browser->InstallabilityErrors(), std::vector<std::string>{});
-  StopServing();
+  server.Stop();
   browser->Reload();
   PlayAMove(*browser);
 }
@@ -1228,7 +1040,9 @@ TEST_F(HostedPage, InstallsAndPlaysOffline) {
 TEST_F(HostedPage, ANewVersionReplacesTheOldCache) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "the update is tried in Chromium";
   const std::string served = Copy();
-  const BrowserSession::Worker old = Visit(Serve(served));
+  const std::string url = server.Serve(served);
+  ASSERT_NE(url, "") << "not served";
+  const BrowserSession::Worker old = Visit(url);
   ASSERT_EQ(old.caches.size(), 1u);
   std::ifstream in(served + "/service-worker.js");
   std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -1258,7 +1072,9 @@ TEST_F(HostedPage, ANewVersionReplacesTheOldCache) {
 // Firefox plays the served page and registers its worker too.
 TEST_F(HostedPage, PlaysServedAndRegistersItsWorker) {
   if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's MiniBrowser keeps no service worker here";
-  const BrowserSession::Worker worker = Visit(Serve(folder));
+  const std::string url = server.Serve(folder);
+  ASSERT_NE(url, "") << "not served";
+  const BrowserSession::Worker worker = Visit(url);
   EXPECT_NE(worker.active.find("/service-worker.js"), std::string::npos) << "no worker registered";
   PlayAMove(*browser);
 }
