@@ -536,16 +536,13 @@ TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
     SCOPED_TRACE(view);
     OpenBoard(390, 844, true, view);
     ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-    browser->Evaluate(
-        "(() => { window.longest = 0; new PerformanceObserver((tasks) => { for (const task of "
-        "tasks.getEntries()) longest = Math.max(longest, task.duration); }).observe({ type: 'longtask' "
-        "}); })()");
+    browser->WatchLongTasks();
     for (int turn = 0; turn < 4; ++turn) {
       browser->Resize(turn % 2 == 0 ? 844 : 390, turn % 2 == 0 ? 390 : 844);
       ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LT(std::stod(browser->Evaluate("longest")), 100.0) << "ms, the longest task";
+    EXPECT_LT(browser->LongestTask(), 100.0) << "ms, the longest task";
   }
 }
 
@@ -640,18 +637,11 @@ TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
     SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
     if (!OpenBoard(phone.width, phone.height, true, "")) continue;
     ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-    EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "board");
-    const double font = std::stod(browser->Evaluate(
-        "parseFloat(getComputedStyle(document.querySelector('#grid tbody td:not(.marker)')).fontSize)"));
-    EXPECT_GE(font, 14.0) << "the grid's numbers";
-    EXPECT_EQ(browser->Evaluate("(() => { const room = document.getElementById('board'); return room.scrollHeight <= "
-                                "room.clientHeight && room.scrollWidth <= room.clientWidth; })()"),
-              "true")
-        << "the board scrolls";
-    EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => "
-                                "cell.scrollWidth > cell.clientWidth).length"),
-              "0")
-        << "numbers wider than their cells";
+    EXPECT_EQ(browser->ReadView().shown, "board");
+    const BrowserSession::BoardFit fit = browser->ReadBoardFit();
+    EXPECT_GE(fit.font, 14.0) << "the grid's numbers";
+    EXPECT_FALSE(fit.scrolls) << "the board scrolls";
+    EXPECT_EQ(fit.wider, 0) << "numbers wider than their cells";
     const BrowserSession::Box keys = browser->BoxOf("#keys"), footer = browser->BoxOf("footer");
     EXPECT_TRUE(Inside(keys, phone.width, phone.height));
     EXPECT_TRUE(Inside(footer, phone.width, phone.height));
@@ -681,9 +671,9 @@ TEST_F(Browser, ZoomMakesTheBoardLarger) {
     browser->Zoom(zoom);
     double size = 0;
     ASSERT_TRUE(Eventually([&] {
-      size = zoom * std::stod(browser->Evaluate("parseFloat(getComputedStyle(document.querySelector('#grid "
-                                                "tbody td:not(.marker)')).fontSize)"));
-      return browser->Evaluate("innerWidth") == std::to_string(static_cast<int>(std::lround(390 / zoom)));
+      const BrowserSession::BoardFit fit = browser->ReadBoardFit();
+      size = zoom * fit.font;
+      return fit.width == static_cast<int>(std::lround(390 / zoom));
     }));
     EXPECT_GT(size, before * 1.2) << "the numbers, at " << size << " px against " << before;
     EXPECT_TRUE(Inside(browser->BoxOf("#keys"), static_cast<int>(std::lround(390 / zoom)),
@@ -697,18 +687,17 @@ TEST_F(Browser, ZoomMakesTheBoardLarger) {
 TEST_F(Browser, ViewChosenIsKept) {
   OpenBoard(DesktopWidth, DesktopHeight, false, "");
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-  EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "terminal");
-  EXPECT_EQ(browser->Evaluate("document.getElementById('board').hidden"), "true");
+  EXPECT_EQ(browser->ReadView().shown, "terminal");
+  EXPECT_TRUE(browser->ReadView().boardHidden);
   Press("#view");
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }));
+  ASSERT_TRUE(Eventually([&] { return browser->ReadView().shown == "board"; }));
   ASSERT_TRUE(board->WaitFor(ScoreLineShown));
   EXPECT_EQ(browser->Texts().focused, "") << "the keys are not the game's after the switch";
   browser->SendText("x");
   EXPECT_TRUE(board->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::Hint); }));
   browser->Reload();
-  EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }))
-      << "the choice was not kept";
-  EXPECT_EQ(browser->Evaluate("document.getElementById('view').textContent"), "Pääte");
+  EXPECT_TRUE(Eventually([&] { return browser->ReadView().shown == "board"; })) << "the choice was not kept";
+  EXPECT_EQ(browser->ReadView().switchText, "Pääte");
 }
 
 // A screen reader is given the board as a table: named by where the marker
@@ -777,7 +766,7 @@ TEST_F(Browser, NewGameAndTheTally) {
   Shown shown = Settle(*board, nullptr);
   EXPECT_EQ(TallyCount(Tally()), 0) << Tally();
   Press("#new-game");
-  EXPECT_EQ(browser->Evaluate("document.getElementById('confirm').open"), "false") << "asked before a move";
+  EXPECT_FALSE(browser->BoxOf("#confirm").open) << "asked before a move";
   shown = Settle(*board, &shown.grid);
 
   for (int game = 1; game <= 2; ++game) {
@@ -796,8 +785,7 @@ TEST_F(Browser, NewGameAndTheTally) {
   for (const char* answer : {"#confirm-no", "#confirm-yes"}) {
     SCOPED_TRACE(answer);
     Press("#new-game");
-    ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }))
-        << "not asked with a move made";
+    ASSERT_TRUE(Eventually([&] { return browser->BoxOf("#confirm").open; })) << "not asked with a move made";
     EXPECT_NE(browser->Texts().text.find("Aloitetaanko uusi peli? Tämä peli jää kesken."), std::string::npos);
     Press(answer);
   }
@@ -811,7 +799,7 @@ TEST_F(Browser, NewGameAndTheTally) {
   EXPECT_TRUE(Eventually([&] { return Tally() == kept; })) << Tally();
   ASSERT_TRUE(board->WaitFor(ScoreLineShown));
   Press("#clear-tally");
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }));
+  ASSERT_TRUE(Eventually([&] { return browser->BoxOf("#confirm").open; }));
   Press("#confirm-yes");
   EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
   browser->Reload();
@@ -876,29 +864,23 @@ TEST_F(Browser, ColoursFollowTheSystem) {
     SCOPED_TRACE(scheme.scheme);
     browser->Emulate("prefers-color-scheme", scheme.scheme);
     EXPECT_TRUE(Eventually([&] {
-      return browser->Evaluate("getComputedStyle(document.body).backgroundColor") == scheme.page &&
-             browser->Evaluate("term.options.theme.background") == scheme.terminal;
-    })) << browser->Evaluate("getComputedStyle(document.body).backgroundColor");
+      const BrowserSession::Colours colours = browser->ReadColours();
+      return colours.page == scheme.page && colours.terminal == scheme.terminal;
+    })) << browser->ReadColours().page;
   }
-  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.body).overscrollBehaviorX"), "none");
+  EXPECT_EQ(browser->ReadColours().overscroll, "none");
 
   browser->Emulate("forced-colors", "active");
-  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.querySelector('.xterm-accessibility')).color"),
-            "rgba(0, 0, 0, 0)")
+  EXPECT_EQ(browser->ReadColours().readerCopy, "rgba(0, 0, 0, 0)")
       << "the screen reader's copy of the rows shows over the screen";
   browser->SendKeys("Escape");
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
   // Once it takes pointers (a moment after it shows), it is what a point of
   // it hits, above the terminal's layers.
-  EXPECT_TRUE(Eventually([&] {
-    return browser->Evaluate(
-               "(() => { const panel = document.getElementById('ended').getBoundingClientRect(); return "
-               "document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest('#ended') !== null; "
-               "})()") == "true";
-  })) << "the end's panel is not over the screen";
-  EXPECT_NE(browser->Evaluate("getComputedStyle(document.getElementById('ended')).backgroundColor"),
-            "rgba(0, 0, 0, 0)");
+  EXPECT_TRUE(Eventually([&] { return browser->ReadColours().endedOnTop; }))
+      << "the end's panel is not over the screen";
+  EXPECT_NE(browser->ReadColours().ended, "rgba(0, 0, 0, 0)");
 }
 
 TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {

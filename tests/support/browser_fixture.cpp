@@ -93,7 +93,10 @@ void Browser::Press(const std::string& selector, bool phone) {
 }
 
 std::string Browser::Said() {
-  return browser->Evaluate("[...document.querySelectorAll('#said p')].map((line) => line.textContent).join('\\n')");
+  const std::vector<std::string> lines = browser->ReadBoard().said;
+  std::string said;
+  for (std::size_t line = 0; line < lines.size(); ++line) said += (line == 0 ? "" : "\n") + lines[line];
+  return said;
 }
 
-std::string Browser::Tally() { return browser->Evaluate("document.getElementById('tally-text').textContent"); }
+std::string Browser::Tally() { return browser->ReadBoard().tally; }
