@@ -6,9 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <thread>
+
+#include "screen_reader.h"
 
 std::string PageUnderTest() {
   const char* page = std::getenv("LUKURUUTU_PAGE");
@@ -215,9 +219,33 @@ std::vector<std::string> BrowserSession::InstallabilityErrors() {
 
 void BrowserSession::Zoom(double factor) { Ask("{\"zoom\":" + std::to_string(factor) + "}"); }
 
-std::string BrowserSession::Evaluate(const std::string& expression) {
-  return JsonString(Ask("{\"evaluate\":" + JsonQuote(expression) + "}"), "value");
+BrowserSession::Board BrowserSession::ReadBoard() {
+  const std::string answer = Ask("{\"board\":true}");
+  return {JsonStrings(answer, "cells"), JsonString(answer, "scores"), JsonStrings(answer, "messages"),
+          JsonStrings(answer, "said"),  JsonString(answer, "tally"),  static_cast<int>(JsonNumber(answer, "column")),
+          JsonBool(answer, "ended")};
 }
+
+BrowserSession::BoardFit BrowserSession::ReadBoardFit() {
+  const std::string answer = Ask("{\"boardFit\":true}");
+  return {JsonReal(answer, "font"), JsonBool(answer, "scrolls"), static_cast<int>(JsonNumber(answer, "wider")),
+          static_cast<int>(JsonNumber(answer, "width"))};
+}
+
+BrowserSession::View BrowserSession::ReadView() {
+  const std::string answer = Ask("{\"view\":true}");
+  return {JsonString(answer, "view"), JsonBool(answer, "boardHidden"), JsonString(answer, "switch")};
+}
+
+BrowserSession::Colours BrowserSession::ReadColours() {
+  const std::string answer = Ask("{\"colours\":true}");
+  return {JsonString(answer, "page"),  JsonString(answer, "terminal"),   JsonString(answer, "readerCopy"),
+          JsonString(answer, "ended"), JsonString(answer, "overscroll"), JsonBool(answer, "endedOnTop")};
+}
+
+void BrowserSession::WatchLongTasks() { Ask("{\"watchLongTasks\":true}"); }
+
+double BrowserSession::LongestTask() { return JsonReal(Ask("{\"longestTask\":true}"), "ms"); }
 
 void BrowserSession::Emulate(const std::string& feature, const std::string& value) {
   Ask("{\"emulate\":[" + JsonQuote(feature) + "," + JsonQuote(value) + "]}");
@@ -306,32 +334,15 @@ long long JsonNumber(const std::string& json, const std::string& key) {
   return at == std::string::npos ? -1 : std::atoll(json.c_str() + at);
 }
 
-namespace {
+double JsonReal(const std::string& json, const std::string& key) {
+  std::size_t at = ValueOf(json, key);
+  return at == std::string::npos ? -1 : std::strtod(json.c_str() + at, nullptr);
+}
 
-// The board written out as the game's screen: three blank lines where the
-// instructions stand, the column numbers and the rule, each row and the bar
-// under it, the score line, then the messages, each cell's text the one it
-// shows (the marker's "####", nothing for an empty cell).
-constexpr char BoardAsScreen[] = R"js((() => {
-  const seen = (cell) => {
-    const shown = cell.cloneNode(true);
-    for (const unseen of shown.querySelectorAll(".unseen")) unseen.remove();
-    return shown.textContent.trim();
-  };
-  const lines = ["", "", "", "      " + [1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => String(n).padStart(6)).join(""),
-                 "       " + "_".repeat(54)];
-  for (const row of document.querySelectorAll("#grid tbody tr")) {
-    const cells = [...row.querySelectorAll("td")].map((cell) => seen(cell).padStart(6)).join("");
-    lines.push(`    ${row.rowIndex} !${cells}`.replace(/ +$/, ""), "      !");
-  }
-  lines.push(document.getElementById("scores").textContent);
-  for (const message of document.querySelectorAll("#messages p")) lines.push(message.textContent);
-  const cursor = lines.length + 1;
-  while (lines.length < 27) lines.push("");
-  return JSON.stringify({ lines, cursor });
-})())js";
-
-}   // namespace
+bool JsonBool(const std::string& json, const std::string& key) {
+  std::size_t at = ValueOf(json, key);
+  return at != std::string::npos && json.compare(at, 4, "true") == 0;
+}
 
 void BoardSession::SendKeys(const std::string& names) { page.SendKeys(names); }
 
@@ -346,14 +357,12 @@ void BoardSession::SendText(const std::string& text) {
 }
 
 bool BoardSession::TapCell(int row) {
+  const BrowserSession::Board board = page.ReadBoard();
   // Once the game has ended there is nothing to tap: a person stops.
-  if (page.Evaluate("document.getElementById('ended').hidden") == "false") return true;
-  const std::string column = page.Evaluate(
-      "[...document.querySelectorAll('#grid thead th')].findIndex((header) => header.classList.contains('takeable')) + "
-      "1");
-  if (column == "0") return false;
+  if (board.ended) return true;
+  if (board.column == 0) return false;
   const BrowserSession::Box cell = page.BoxOf("#grid tbody tr:nth-child(" + std::to_string(row) + ") td:nth-child(" +
-                                              std::to_string(std::stoi(column) + 1) + ")");
+                                              std::to_string(board.column + 1) + ")");
   if (phone)
     page.Tap(cell.x + cell.width / 2, cell.y + cell.height / 2);
   else
@@ -361,9 +370,15 @@ bool BoardSession::TapCell(int row) {
   return true;
 }
 
+// The board written out as the game's screen, by the screen reader's own
+// layout; the cursor under the last message, and the screen as tall as the
+// game's (27 lines) at the least.
 Capture BoardSession::Read() {
-  const std::string screen = page.Evaluate(BoardAsScreen);
-  return {JsonStrings(screen, "lines"), static_cast<int>(JsonNumber(screen, "cursor")), 1};
+  const BrowserSession::Board board = page.ReadBoard();
+  std::vector<std::string> screen = ScreenOf(board.cells, board.scores, board.messages);
+  const int cursor = static_cast<int>(screen.size()) + 1;
+  if (screen.size() < 27) screen.resize(27);
+  return {screen, cursor, 1};
 }
 
 bool BoardSession::Settled(const Capture& capture) {

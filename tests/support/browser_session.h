@@ -1,8 +1,10 @@
 // A browser page for tests of the built web page: headless Chromium or
 // Firefox driven by tests/support/web/driver.mjs (puppeteer-core), or WebKit
 // on a virtual display (tests/support/web/webkit.mjs, selenium-webdriver),
-// the page opened from disk, every other request refused; keys typed and
-// tapped, the terminal's rows read from the page.
+// the page opened from disk with every other request refused, or served;
+// keys typed and tapped, the terminal's rows and the board read from the
+// page. Each read of the page is a request of the driver's table, named
+// there: the page's JavaScript stays with the driver.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +13,12 @@
 
 #include "screen_session.h"
 
-// The page under test and the folder its npm packages were installed in,
-// from LUKURUUTU_PAGE (empty when it is not set: the tests skip).
+// The page under test, from LUKURUUTU_PAGE (empty when it is not set: the
+// tests skip).
 std::string PageUnderTest();
-std::string PagePackages();
+// The folder the drivers' npm packages were installed in:
+// LUKURUUTU_NODE_MODULES, or where the test command installs them.
+std::string DriverPackages();
 // Whether the page's build folder is a Debug build's, which is larger.
 bool PageIsDebugBuild();
 
@@ -48,13 +52,14 @@ struct PageTexts {
 class BrowserSession final : public ScreenSession {
  public:
   // Opens page (a file, or the URL of a served page: http://...) in a window
-  // of width x height pixels; the wall clock (ms since the epoch) just
-  // before the load and once the page has a terminal.
+  // of width x height pixels, and waits until it has a terminal.
   BrowserSession(const std::string& page, int width, int height, const BrowserOptions& options = {});
   ~BrowserSession() override;
   BrowserSession(const BrowserSession&) = delete;
   BrowserSession& operator=(const BrowserSession&) = delete;
 
+  // The wall clock (ms since the epoch) just before the load, and once the
+  // page had a terminal.
   std::uint64_t loadStarted = 0;
   std::uint64_t loadEnded = 0;
   // Whether the page got the size asked for: WebKit's window has a least
@@ -94,7 +99,7 @@ class BrowserSession final : public ScreenSession {
   void Wheel(int deltaY, int count);    // the mouse wheel over the terminal, turned count times
   std::string Status();                 // the page's own line, under the terminal
   PageTexts Texts();                    // read at once
-  std::vector<std::string> Refused();   // the requests the page made, all refused
+  std::vector<std::string> Refused();   // the requests the page made beyond itself, each refused
   void Reload();                        // once the page has a terminal again
   // The service worker that registered for the page, once one is active
   // (within 10 s): its script's URL ("" when none), whether it controls the
@@ -106,8 +111,54 @@ class BrowserSession final : public ScreenSession {
   };
   Worker ServiceWorker();
   std::vector<std::string> InstallabilityErrors();   // Chromium's ids of them
-  // An expression's value in the page, made a string.
-  std::string Evaluate(const std::string& expression);
+  // The board's view as a person sees it: each cell's text as it shows,
+  // row by row (a number, the marker's "####", "" for an empty cell), the
+  // score line and the messages under it; what the view has announced to a
+  // screen reader, a line each; the tally's text; the marker's column, which
+  // the player takes from (0 when the board shows none); whether the end's
+  // panel shows.
+  struct Board {
+    std::vector<std::string> cells;
+    std::string scores;
+    std::vector<std::string> messages;
+    std::vector<std::string> said;
+    std::string tally;
+    int column = 0;
+    bool ended = false;
+  };
+  Board ReadBoard();
+  // How the board fits its room: its numbers' size (CSS px), whether the
+  // room scrolls, how many cells hold more than they show, and the page's
+  // width (CSS px: fewer at a larger zoom).
+  struct BoardFit {
+    double font = 0;
+    bool scrolls = false;
+    int wider = 0;
+    int width = 0;
+  };
+  BoardFit ReadBoardFit();
+  // The view shown ("terminal" or "board"), whether the board's room is
+  // hidden, and the text of the control that switches to the other view.
+  struct View {
+    std::string shown;
+    bool boardHidden = false;
+    std::string switchText;
+  };
+  View ReadView();
+  // The page's colours as computed: its background, the terminal's theme's,
+  // the terminal's rows for a screen reader (transparent: not over the
+  // screen), the end's panel's background; the body's overscroll-behavior-x;
+  // whether a point of the end's panel hits the panel itself.
+  struct Colours {
+    std::string page, terminal, readerCopy, ended;
+    std::string overscroll;
+    bool endedOnTop = false;
+  };
+  Colours ReadColours();
+  // From WatchLongTasks on, the longest task that held the page up (ms; 0
+  // when none was long), as Chromium's long tasks tell.
+  void WatchLongTasks();
+  double LongestTask();
   // A media feature as the page's media queries see it (Chromium):
   // ("prefers-color-scheme", "light"), ("forced-colors", "active").
   void Emulate(const std::string& feature, const std::string& value);
@@ -129,13 +180,17 @@ class BrowserSession final : public ScreenSession {
     std::vector<std::string> names;
   };
   Accessible ReadAccessibility();
+  // The browser console's messages and the uncaught errors, of the page and
+  // its worker, since the page opened (WebKit: since it loaded, the page's
+  // only).
   std::vector<std::string> Console();
-  // From WatchLag on, how late the page's timers have run at the most (ms:
-  // its main thread held up), and the most its JavaScript heap has held
-  // (bytes; 0 where the browser does not tell): {"lag", "heap"}.
+  // From WatchLag on, the page notes how late its timers run (its main
+  // thread held up) and the most its JavaScript heap holds; Lag says the
+  // most of each so far, {"lag": ms, "heap": bytes, 0 where the browser does
+  // not tell}.
   void WatchLag();
-  std::string Lag();   // the browser console's messages and uncaught errors, page and worker
-  void Screenshot(const std::string& path);
+  std::string Lag();
+  void Screenshot(const std::string& path);   // the window's, a PNG
 
  protected:
   // What the game writes as one answer (a result and its prompt, a screen
@@ -185,4 +240,6 @@ class BoardSession final : public ScreenSession {
 std::string JsonQuote(const std::string& text);
 std::string JsonString(const std::string& json, const std::string& key);
 std::vector<std::string> JsonStrings(const std::string& json, const std::string& key);
-long long JsonNumber(const std::string& json, const std::string& key);
+long long JsonNumber(const std::string& json, const std::string& key);   // -1 when there is none
+double JsonReal(const std::string& json, const std::string& key);        // -1 when there is none
+bool JsonBool(const std::string& json, const std::string& key);          // false when there is none

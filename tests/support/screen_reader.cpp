@@ -1,4 +1,5 @@
-// The screen reader, laid out by the same widths that DrawScreen uses.
+// The screen reader, and the screen written out from a board, laid out by
+// the same widths that DrawScreen uses.
 #include "screen_reader.h"
 
 #include <cstdio>
@@ -50,4 +51,38 @@ bool ReadScores(const std::string& line, int& computer, int& player) {
   int consumed = 0;
   return std::sscanf(line.c_str(), "Koneen pisteet: %d Pelaajan pisteet: %d%n", &computer, &player, &consumed) == 2 &&
          static_cast<std::size_t>(consumed) == line.size();
+}
+
+namespace {
+
+std::string RightAligned(const std::string& text, int width) {
+  const std::size_t wanted = static_cast<std::size_t>(width);
+  return text.size() >= wanted ? text : std::string(wanted - text.size(), ' ') + text;
+}
+
+std::string WithoutTrailingBlanks(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+}   // namespace
+
+std::vector<std::string> ScreenOf(const std::vector<std::string>& cells, const std::string& scores,
+                                  const std::vector<std::string>& messages) {
+  std::vector<std::string> screen(3);   // the instructions
+  std::string heads(GridMargin, ' ');
+  for (int column = 1; column <= BoardSize; ++column) heads += RightAligned(std::to_string(column), CellWidth);
+  screen.push_back(heads);
+  screen.push_back(std::string(GridMargin, ' ') + std::string(BoardSize * CellWidth, '_'));
+  for (std::size_t first = 0; first < cells.size(); first += BoardSize) {
+    const int row = static_cast<int>(first / BoardSize) + 1;
+    std::string line = RightAligned(std::to_string(row), RowNumberWidth) + RightAligned("!", BarWidth);
+    for (std::size_t cell = first; cell < first + BoardSize && cell < cells.size(); ++cell)
+      line += RightAligned(cells[cell], CellWidth);
+    screen.push_back(WithoutTrailingBlanks(line));
+    screen.push_back(RightAligned("!", GridMargin));
+  }
+  screen.push_back(scores);
+  screen.insert(screen.end(), messages.begin(), messages.end());
+  return screen;
 }

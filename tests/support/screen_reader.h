@@ -23,5 +23,13 @@ int FirstNumberRow(const Grid& grid, int column);
 // the player's legal move. 0 when the grid cannot be read or has none.
 int LegalRow(const std::vector<std::string>& screen);
 
+// The screen as the game draws it, from what another view of the board
+// shows: cells, row by row and BoardSize to a row, each a cell's text (a
+// number, the marker's "####", "" for an empty cell), then the score line and
+// the messages under it. Blank lines stand where the instructions do; the
+// last line is the last message's.
+std::vector<std::string> ScreenOf(const std::vector<std::string>& cells, const std::string& scores,
+                                  const std::vector<std::string>& messages);
+
 // Reads the score line; false when it is not one.
 bool ReadScores(const std::string& line, int& computer, int& player);

@@ -49,7 +49,21 @@
 //   {"serviceWorker": true} -> {"active": its script's URL or "", "controlled": whether it controls the page,
 //                          "caches": [the names of the page's caches]}, once one is active (within 10 s)
 //   {"installability": true} -> {"errors": [the ids of Chromium's installability errors]} (Chromium)
-//   {"evaluate": expression} -> {"value": its value in the page, as a string}
+//   {"board": true}     -> {"cells": [each cell's text as the board shows it, row by row; "" for an empty one],
+//                          "scores": the score line, "messages": [the lines under it], "said": [what the view has
+//                          announced to a screen reader, a line each], "tally": the tally's text, "column": the
+//                          marker's column, which the player takes from (0 when none), "ended": whether the
+//                          end's panel shows}
+//   {"boardFit": true}  -> {"font": the px of the grid's numbers, "scrolls": whether the board's room scrolls,
+//                          "wider": how many cells hold more than they show, "width": the page's innerWidth}
+//   {"view": true}      -> {"view": the view shown, "terminal" or "board", "boardHidden": whether the board's
+//                          room is hidden, "switch": the text of the control that switches the view}
+//   {"colours": true}   -> {"page": the body's background, "terminal": the terminal's theme's background,
+//                          "overscroll": the body's overscroll-behavior-x, "readerCopy": the colour of the
+//                          terminal's rows for a screen reader, "ended": the end panel's background,
+//                          "endedOnTop": whether a point of the end's panel hits the panel}
+//   {"watchLongTasks": true} -> {}: from now on the page notes its longest task (Chromium's long tasks)
+//   {"longestTask": true}    -> {"ms": the longest since watchLongTasks, 0 when none was long}
 //   {"emulate": [media feature, value]} -> {}: the feature as the page's media queries see it (Chromium):
 //                          "prefers-color-scheme" "light", "forced-colors" "active"
 //   {"table": true}     -> {"table": the accessibility tree's table, as Chromium gives it to a screen reader:
@@ -277,6 +291,66 @@ function WatchLag() {
   setTimeout(tick, 20);
 }
 
+// The board's view as a person sees it: each cell's text as it shows (the
+// words that only a screen reader is given left out), the score line and
+// the messages under it; what the view has announced, the tally, the
+// marker's column, and whether the game has ended.
+function ReadBoard() {
+  const seen = (cell) => {
+    const shown = cell.cloneNode(true);
+    for (const unseen of shown.querySelectorAll(".unseen")) unseen.remove();
+    return shown.textContent.trim();
+  };
+  const texts = (selector) => [...document.querySelectorAll(selector)].map((element) => element.textContent);
+  const headers = [...document.querySelectorAll("#grid thead th")];
+  return {
+    cells: [...document.querySelectorAll("#grid tbody tr")].flatMap((row) => [...row.querySelectorAll("td")].map(seen)),
+    scores: document.getElementById("scores").textContent,
+    messages: texts("#messages p"),
+    said: texts("#said p"),
+    tally: document.getElementById("tally-text").textContent,
+    column: headers.findIndex((header) => header.classList.contains("takeable")) + 1,
+    ended: !document.getElementById("ended").hidden,
+  };
+}
+
+// How the board fits its room: its numbers' size, whether the room
+// scrolls, and the cells too narrow for what they hold.
+function ReadBoardFit() {
+  const room = document.getElementById("board");
+  const number = document.querySelector("#grid tbody td:not(.marker)");
+  return {
+    font: parseFloat(getComputedStyle(number).fontSize),
+    scrolls: room.scrollHeight > room.clientHeight || room.scrollWidth > room.clientWidth,
+    wider: [...document.querySelectorAll("#grid td, #grid th")].filter((cell) => cell.scrollWidth > cell.clientWidth)
+      .length,
+    width: innerWidth,
+  };
+}
+
+// The page's colours, and whether the end's panel is what a point of it
+// hits, above the terminal's layers.
+function ReadColours() {
+  const ended = document.getElementById("ended");
+  const panel = ended.getBoundingClientRect();
+  return {
+    page: getComputedStyle(document.body).backgroundColor,
+    terminal: term.options.theme.background,
+    overscroll: getComputedStyle(document.body).overscrollBehaviorX,
+    readerCopy: getComputedStyle(document.querySelector(".xterm-accessibility")).color,
+    ended: getComputedStyle(ended).backgroundColor,
+    endedOnTop: document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest("#ended") !== null,
+  };
+}
+
+// From now on, the longest of the page's long tasks.
+function WatchLongTasks() {
+  window.longestTask = 0;
+  new PerformanceObserver((tasks) => {
+    for (const task of tasks.getEntries()) window.longestTask = Math.max(window.longestTask, task.duration);
+  }).observe({ type: "longtask" });
+}
+
 // A key by name, with its modifiers held: "Control+c".
 async function Press(name) {
   const parts = name.length > 1 && name.includes("+") ? name.split("+") : [name];
@@ -465,8 +539,17 @@ const Requests = {
     return { errors: installabilityErrors.map((error) => error.errorId) };
   },
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
-  // Only the function's source goes to the page, as any function's here does.
-  evaluate: async (expression) => ({ value: String(await page.evaluate(new Function(`return (${expression});`))) }),
+  board: () => page.evaluate(ReadBoard),
+  boardFit: () => page.evaluate(ReadBoardFit),
+  view: () =>
+    page.evaluate(() => ({
+      view: document.body.dataset.view,
+      boardHidden: document.getElementById("board").hidden,
+      switch: document.getElementById("view").textContent,
+    })),
+  colours: () => page.evaluate(ReadColours),
+  watchLongTasks: async () => void (await page.evaluate(WatchLongTasks)),
+  longestTask: async () => ({ ms: await page.evaluate(() => window.longestTask) }),
   emulate: async ([name, value]) => {
     emulated[name] = value; // each call sets them all, for as long as its session stays
     emulation ??= await page.createCDPSession();

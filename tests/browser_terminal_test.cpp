@@ -1,35 +1,29 @@
-// The browser's page as a person plays it: the page opened from disk in
-// Chromium, Firefox or WebKit (LUKURUUTU_BROWSER), keys typed and keys
-// tapped, the terminal's rows read from the page. The
-// same screens as in a terminal, the same deal from the wall clock, every
-// computer reply checked against the yardstick; the page's own line at the
-// end, and nothing asked of the network. LUKURUUTU_PAGE names the page; the
-// tests skip without it.
-#include <arpa/inet.h>
-#include <fcntl.h>
+// The browser's page as a person plays it in its terminal: the page opened
+// from disk in Chromium, Firefox or WebKit (LUKURUUTU_BROWSER), keys typed
+// and keys tapped, the terminal's rows read from the page. The same screens
+// as in a terminal, the same deal from the wall clock, every computer reply
+// checked against the yardstick; the page's own line at the end, and
+// nothing asked of the network; the page's controls, its colours and its
+// fit to every window. LUKURUUTU_PAGE names the page; the tests skip
+// without it.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "browser_fixture.h"
 #include "browser_session.h"
 #include "game/game_state.h"
-#include "game_fixture.h"
 #include "game_player.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
@@ -37,131 +31,6 @@
 #include "yardstick.h"
 
 namespace {
-
-// The page's own line once the game has ended.
-// The page's line at the end says what happened; "Pelaa uudelleen" beside
-// it is the way to a new game.
-constexpr char Ended[] = "Peli on päättynyt.";
-constexpr char OutOfMemory[] = "Peli pysähtyi, koska muisti loppui.";
-constexpr char Fault[] = "Peli pysähtyi virheeseen.";
-constexpr char CannotStart[] = "Selain ei pystynyt käynnistämään peliä.";
-
-// A desktop window; a tall one leaves the terminal rows to spare under the
-// game's 27, for messages that stack up.
-constexpr int DesktopWidth = 1280;
-constexpr int DesktopHeight = 720;
-constexpr int TallHeight = 1400;
-constexpr int ReportHeight = 2000;   // the out-of-memory report under the screen, at its longest
-
-// The phones the page is tried on: a common Android phone held upright, and
-// a wide one turned on its side.
-struct Viewport {
-  int width, height;
-};
-constexpr Viewport Phones[] = {{360, 780}, {844, 390}};
-
-// Whether box lies wholly inside a window of width x height.
-bool Inside(const BrowserSession::Box& box, int width, int height) {
-  return box.x >= 0 && box.y >= 0 && box.x + box.width <= width && box.y + box.height <= height;
-}
-
-// Whether inner lies wholly inside outer.
-bool Within(const BrowserSession::Box& inner, const BrowserSession::Box& outer) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
-bool Overlap(const BrowserSession::Box& a, const BrowserSession::Box& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-std::uint64_t WallClock() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
-class Browser : public GameStateTest {
- protected:
-  void SetUp() override {
-    if (PageUnderTest().empty()) GTEST_SKIP() << "LUKURUUTU_PAGE names no page: the browser's page is not tested";
-  }
-
-  BrowserSession& Open(int width = DesktopWidth, int height = DesktopHeight, const std::string& page = PageUnderTest(),
-                       const BrowserOptions& options = {}) {
-    browser = std::make_unique<BrowserSession>(page, width, height, options);
-    return *browser;
-  }
-
-  // Opens the page in a window of width x height, a phone's if phone, in
-  // the view named ("" for the one the page chooses), with the board
-  // played by its own session; false, said, when the browser cannot make a
-  // window that small (WebKit's).
-  bool OpenWindow(int width, int height, bool phone, const std::string& view = "terminal") {
-    BrowserOptions options;
-    options.phone = phone;
-    options.view = view;
-    Open(width, height, PageUnderTest(), options);
-    board = std::make_unique<BoardSession>(*browser, phone);
-    if (browser->sizeAsAsked) return true;
-    std::printf("%s cannot make a window of %d x %d\n", BrowserUnderTest().c_str(), width, height);
-    return false;
-  }
-  bool OpenBoard(int width, int height, bool phone, const std::string& view = "board") {
-    return OpenWindow(width, height, phone, view);
-  }
-
-  // A whole game on screen, to its result and on to the next deal, and the
-  // end, with nothing in the browser's console.
-  void PlayAWholeGame(ScreenSession& screen) {
-    const unsigned seed = PlaySeed();
-    SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
-    PlayToTheResultThenQuit(screen, random);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-    EXPECT_EQ(browser->Console(), std::vector<std::string>{});
-  }
-
-  // The rows under the score line that show text.
-  int RowsShowing(const std::string& text) {
-    std::vector<std::string> screen = browser->Screen();
-    int count = 0;
-    for (std::size_t row = ScoreLine; row < screen.size(); ++row) count += screen[row] == text;
-    return count;
-  }
-
-  // A click (a tap, on a phone) in the middle of what selector selects.
-  void Press(const std::string& selector, bool phone = false) {
-    const BrowserSession::Box box = browser->BoxOf(selector);
-    if (phone)
-      browser->Tap(box.x + box.width / 2, box.y + box.height / 2);
-    else
-      browser->Click(box.x + box.width / 2, box.y + box.height / 2);
-  }
-
-  // What the board's view has announced to a screen reader, a line each.
-  std::string Said() {
-    return browser->Evaluate("[...document.querySelectorAll('#said p')].map((line) => line.textContent).join('\\n')");
-  }
-  bool HasSaid(const std::string& text) { return Said().find(text) != std::string::npos; }
-
-  std::string Tally() { return browser->Evaluate("document.getElementById('tally-text').textContent"); }
-
-  std::unique_ptr<BrowserSession> browser;
-  std::unique_ptr<BoardSession> board;
-};
-
-// The score line as the game writes it.
-std::string ScoreLineOf(const Shown& shown) {
-  return "Koneen pisteet: " + std::to_string(shown.computer) + " Pelaajan pisteet: " + std::to_string(shown.player);
-}
-
-// How many results a tally's text counts: "Voitot 1 · Tasapelit 0 · Häviöt 2".
-int TallyCount(const std::string& tally) {
-  int wins = -1, draws = -1, losses = -1;
-  if (std::sscanf(tally.c_str(), "Voitot %d · Tasapelit %d · Häviöt %d", &wins, &draws, &losses) != 3) return -1;
-  return wins + draws + losses;
-}
 
 // The pictures of the README and of docs/browser.md, remade into the folder
 // that LUKURUUTU_SCREENSHOTS names (docs/ for theirs): the page's first
@@ -653,9 +522,6 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
       browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::MarkerRefusal); }));
 }
 
-// A window made smaller draws the same screen in a smaller font, never
-// wrapped, and the game sees its new size; made larger again, the screen
-// grows with it.
 // A phone turned, either view, blocks the page for no more than 100 ms: the
 // terminal's font comes from one measurement, the board's from the style
 // sheet.
@@ -665,19 +531,19 @@ TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
     SCOPED_TRACE(view);
     OpenBoard(390, 844, true, view);
     ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-    browser->Evaluate(
-        "(() => { window.longest = 0; new PerformanceObserver((tasks) => { for (const task of "
-        "tasks.getEntries()) longest = Math.max(longest, task.duration); }).observe({ type: 'longtask' "
-        "}); })()");
+    browser->WatchLongTasks();
     for (int turn = 0; turn < 4; ++turn) {
       browser->Resize(turn % 2 == 0 ? 844 : 390, turn % 2 == 0 ? 390 : 844);
       ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LT(std::stod(browser->Evaluate("longest")), 100.0) << "ms, the longest task";
+    EXPECT_LT(browser->LongestTask(), 100.0) << "ms, the longest task";
   }
 }
 
+// A window made smaller draws the same screen in a smaller font, never
+// wrapped, and the game sees its new size; made larger again, the screen
+// grows with it.
 TEST_F(Browser, ResizeDrawsTheScreenAtItsNewSize) {
   Open();
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
@@ -751,244 +617,6 @@ TEST_F(Browser, RedrawOfATallPageShowsEveryLine) {
   ASSERT_TRUE(redrawn) << "the lines were not all drawn again: " << browser->Screen().size() << " rows";
 }
 
-// A browser that cannot run WebAssembly (a locked-down one, here V8 without
-// its compilers) gets the page's own word that it could not start the game,
-// not an error of the game's; with JavaScript off the page says only that it
-// needs it.
-// The board view: the page draws the board itself, read from the terminal.
-
-// On an upright phone the page shows the board by itself (WebKit's window
-// gets no narrower than about 450 px: the last window is for it), its
-// numbers at least 14 px, and the board, the score line, the messages and the keys
-// inside the window with nothing to scroll. A whole game is played by
-// tapping the cells of the marker's column, every reply checked as the
-// board shows it, which is what the terminal holds.
-TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
-  constexpr Viewport Upright[] = {{360, 780}, {390, 844}, {320, 568}, {460, 900}};
-  for (const Viewport& phone : Upright) {
-    SCOPED_TRACE(std::to_string(phone.width) + " x " + std::to_string(phone.height));
-    if (!OpenBoard(phone.width, phone.height, true, "")) continue;
-    ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-    EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "board");
-    const double font = std::stod(browser->Evaluate(
-        "parseFloat(getComputedStyle(document.querySelector('#grid tbody td:not(.marker)')).fontSize)"));
-    EXPECT_GE(font, 14.0) << "the grid's numbers";
-    EXPECT_EQ(browser->Evaluate("(() => { const room = document.getElementById('board'); return room.scrollHeight <= "
-                                "room.clientHeight && room.scrollWidth <= room.clientWidth; })()"),
-              "true")
-        << "the board scrolls";
-    EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => "
-                                "cell.scrollWidth > cell.clientWidth).length"),
-              "0")
-        << "numbers wider than their cells";
-    const BrowserSession::Box keys = browser->BoxOf("#keys"), footer = browser->BoxOf("footer");
-    EXPECT_TRUE(Inside(keys, phone.width, phone.height));
-    EXPECT_TRUE(Inside(footer, phone.width, phone.height));
-    for (const char* part : {"#grid", "#scores", "#messages"}) {
-      const BrowserSession::Box box = browser->BoxOf(part);
-      EXPECT_TRUE(Inside(box, phone.width, phone.height)) << part;
-      EXPECT_FALSE(Overlap(box, keys)) << part;
-    }
-    Shown onBoard, inTerminal;
-    ASSERT_TRUE(Parse(board->Screen(), onBoard));
-    ASSERT_TRUE(Parse(browser->Screen(), inTerminal));
-    EXPECT_EQ(onBoard.grid, inTerminal.grid) << "the board is not what the terminal holds";
-    PlayAWholeGame(*board);
-    if (HasFailure()) return;
-  }
-}
-
-// The browser's zoom makes the board's text larger, never smaller, as far
-// as the board then scrolls in its place; the keys stay in the window.
-TEST_F(Browser, ZoomMakesTheBoardLarger) {
-  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver has no zoom of its own to set";
-  OpenBoard(390, 844, true);
-  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-  double before = 0;   // the numbers' size at the last zoom, in the pixels of 100 %
-  for (double zoom : {1.0, 2.0, 3.0}) {
-    SCOPED_TRACE(std::to_string(zoom) + " x");
-    browser->Zoom(zoom);
-    double size = 0;
-    ASSERT_TRUE(Eventually([&] {
-      size = zoom * std::stod(browser->Evaluate("parseFloat(getComputedStyle(document.querySelector('#grid "
-                                                "tbody td:not(.marker)')).fontSize)"));
-      return browser->Evaluate("innerWidth") == std::to_string(static_cast<int>(std::lround(390 / zoom)));
-    }));
-    EXPECT_GT(size, before * 1.2) << "the numbers, at " << size << " px against " << before;
-    EXPECT_TRUE(Inside(browser->BoxOf("#keys"), static_cast<int>(std::lround(390 / zoom)),
-                       static_cast<int>(std::lround(844 / zoom))));
-    before = size;
-  }
-}
-
-// Elsewhere the terminal is the page's view, and the view the player
-// chooses is the one the page opens with next time.
-TEST_F(Browser, ViewChosenIsKept) {
-  OpenBoard(DesktopWidth, DesktopHeight, false, "");
-  ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-  EXPECT_EQ(browser->Evaluate("document.body.dataset.view"), "terminal");
-  EXPECT_EQ(browser->Evaluate("document.getElementById('board').hidden"), "true");
-  Press("#view");
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }));
-  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-  EXPECT_EQ(browser->Texts().focused, "") << "the keys are not the game's after the switch";
-  browser->SendText("x");
-  EXPECT_TRUE(board->WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::Hint); }));
-  browser->Reload();
-  EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }))
-      << "the choice was not kept";
-  EXPECT_EQ(browser->Evaluate("document.getElementById('view').textContent"), "Pääte");
-}
-
-// A screen reader is given the board as a table: named by where the marker
-// is, its columns and rows headed, every cell named, an empty one and the
-// marker by words. After each move it hears the score line and the game's
-// messages, briefly (the terminal's own reading of its rows is off here),
-// and at the end the result, the prompt and the page's end.
-TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
-  OpenBoard(DesktopWidth, DesktopHeight, false);
-  Shown first = Settle(*board, nullptr);
-  if (BrowserUnderTest() == "chromium") {
-    const BrowserSession::Table table = browser->ReadTable();
-    EXPECT_EQ(table.name, "Ruudukko, laatta rivillä " + std::to_string(first.row) + ", sarakkeella " +
-                              std::to_string(first.column));
-    ASSERT_EQ(table.rows.size(), 10u);
-    std::string heads = "cell:";
-    for (int column = 1; column <= BoardSize; ++column) heads += "|columnheader:sarake " + std::to_string(column);
-    EXPECT_EQ(table.rows[0], heads);
-    for (int row = 1; row <= BoardSize; ++row) {
-      std::string cells = "rowheader:rivi " + std::to_string(row);
-      for (int column = 1; column <= BoardSize; ++column) {
-        const CellValue value = first.grid(row, column);
-        cells += "|cell:" + (value == MarkerCell  ? std::string("laatta")
-                             : value == EmptyCell ? std::string("tyhjä")
-                                                  : std::to_string(value));
-      }
-      EXPECT_EQ(table.rows[row], cells);
-    }
-  }
-  EXPECT_EQ(browser->ReadAccessibility().names,
-            (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä pääte", "Sulje", "Sulje"}));
-  EXPECT_TRUE(HasSaid(ScoreLineOf(first))) << Said();
-
-  board->SendText("x");
-  EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Hint); })) << Said();
-  board->SendText(std::to_string(LegalRow(board->Screen())));
-  Shown next = Settle(*board, &first.grid);
-  EXPECT_TRUE(HasSaid(texts::Waiting)) << Said();
-  EXPECT_TRUE(HasSaid(ScoreLineOf(next) + ". Laatta rivillä " + std::to_string(next.row) + ", sarakkeella " +
-                      std::to_string(next.column) + "."))
-      << Said();
-  EXPECT_EQ(browser->ReadAccessibility().live, "") << "the terminal reads its rows out too";
-  const std::string said = Said();
-  EXPECT_LT(std::count(said.begin(), said.end(), '\n'), 8) << "more than brief: " << said;
-
-  std::mt19937 random(PlaySeed());
-  PlayOneGame(*board, next, random, false);
-  ASSERT_FALSE(HasFailure());
-  const Shown end = Settle(*board, nullptr);
-  EXPECT_TRUE(HasSaid(end.below[0])) << Said();
-  EXPECT_TRUE(HasSaid(texts::Prompt)) << Said();
-  board->SendKeys("Escape");   // the next deal, shown before its cells are tapped
-  Settle(*board, &end.grid);
-  board->SendKeys("Escape");
-  board->SendText("123456789");
-  EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
-  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; }));
-}
-
-// "Uusi peli" deals a new game at any time: at once before a move, and once
-// a move is made only when the player says so. The tally counts each result
-// the game writes, survives a reload and is cleared on the player's word.
-TEST_F(Browser, NewGameAndTheTally) {
-  OpenBoard(DesktopWidth, DesktopHeight, false);
-  std::mt19937 random(PlaySeed());
-  Shown shown = Settle(*board, nullptr);
-  EXPECT_EQ(TallyCount(Tally()), 0) << Tally();
-  Press("#new-game");
-  EXPECT_EQ(browser->Evaluate("document.getElementById('confirm').open"), "false") << "asked before a move";
-  shown = Settle(*board, &shown.grid);
-
-  for (int game = 1; game <= 2; ++game) {
-    SCOPED_TRACE("game " + std::to_string(game));
-    PlayOneGame(*board, shown, random, false);
-    ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == game; })) << Tally();
-    const Grid last = Settle(*board, nullptr).grid;
-    board->SendKeys("Escape");   // the next deal
-    shown = Settle(*board, &last);
-  }
-  EXPECT_EQ(TallyCount(Tally()), 2) << "a result counted twice: " << Tally();
-
-  board->SendText(std::to_string(LegalRow(board->Screen())));
-  shown = Settle(*board, &shown.grid);
-  for (const char* answer : {"#confirm-no", "#confirm-yes"}) {
-    SCOPED_TRACE(answer);
-    Press("#new-game");
-    ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }))
-        << "not asked with a move made";
-    EXPECT_NE(browser->Texts().text.find("Aloitetaanko uusi peli? Tämä peli jää kesken."), std::string::npos);
-    Press(answer);
-  }
-  Shown fresh = Settle(*board, &shown.grid);
-  EXPECT_EQ(fresh.computer, 0);
-  EXPECT_EQ(fresh.player, 0);
-  EXPECT_EQ(TallyCount(Tally()), 2) << "a game left counted";
-
-  const std::string kept = Tally();
-  browser->Reload();
-  EXPECT_TRUE(Eventually([&] { return Tally() == kept; })) << Tally();
-  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-  Press("#clear-tally");
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }));
-  Press("#confirm-yes");
-  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
-  browser->Reload();
-  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
-}
-
-// On a phone either way up, in the view the page chooses, the footer's
-// controls are a finger's size, and an open panel leaves the keys 1-9 and
-// Esc inside the window and uncovered; the keys
-// play while it is open, and its own close control, a finger's size,
-// closes it.
-TEST_F(Browser, PanelsOnAPhoneLeaveTheKeys) {
-  constexpr Viewport Windows[] = {{844, 390}, {780, 360}, {568, 320}, {360, 780}, {320, 568}};
-  for (const Viewport& window : Windows)
-    for (const char* panel : {"#help", "#licences-panel"}) {
-      SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height) + " " + panel);
-      if (!OpenBoard(window.width, window.height, true, "")) break;
-      Shown first = Settle(*browser, nullptr);
-      for (const char* control : {"#view", "#new-game", "#help summary", "#licences-panel summary"}) {
-        const BrowserSession::Box box = browser->BoxOf(control);
-        EXPECT_GE(box.height, 44) << control << ": a finger's target";
-        EXPECT_TRUE(Inside(box, window.width, window.height)) << control;
-      }
-      Press(std::string(panel) + " summary", true);
-      ASSERT_TRUE(Eventually([&] { return browser->BoxOf(panel).open; })) << "the panel did not open";
-      const std::string content = std::string(panel) + " .panel";
-      ASSERT_TRUE(Eventually([&] {
-        const BrowserSession::Box shown = browser->BoxOf(content);
-        if (shown.height == 0) return false;
-        for (int key = 1; key <= 10; ++key) {
-          const BrowserSession::Box box = browser->BoxOf("#keys button:nth-child(" + std::to_string(key) + ")");
-          if (!Inside(box, window.width, window.height) || Overlap(box, shown)) return false;
-        }
-        return true;
-      })) << "the panel covers the keys or pushes them out";
-      const BrowserSession::Box close = browser->BoxOf(content + " .close");
-      EXPECT_GE(close.width, 44);
-      EXPECT_GE(close.height, 44);
-      EXPECT_TRUE(Inside(close, window.width, window.height));
-      browser->TapKey(std::to_string(first.row));
-      EXPECT_TRUE(browser->WaitFor([](const Capture& screen) {
-        return ShowsUnderTheScores(screen, texts::MarkerRefusal);
-      })) << "the key went nowhere while the panel was open";
-      Press(content + " .close", true);
-      EXPECT_TRUE(Eventually([&] { return !browser->BoxOf(panel).open; })) << "the close control did not close it";
-    }
-}
-
 // The system's light or dark, and its forced colours: the page's colours
 // and the terminal's follow, and the end's panel stands solid over the last
 // screen. A swipe over the page never takes the browser back.
@@ -1005,270 +633,23 @@ TEST_F(Browser, ColoursFollowTheSystem) {
     SCOPED_TRACE(scheme.scheme);
     browser->Emulate("prefers-color-scheme", scheme.scheme);
     EXPECT_TRUE(Eventually([&] {
-      return browser->Evaluate("getComputedStyle(document.body).backgroundColor") == scheme.page &&
-             browser->Evaluate("term.options.theme.background") == scheme.terminal;
-    })) << browser->Evaluate("getComputedStyle(document.body).backgroundColor");
+      const BrowserSession::Colours colours = browser->ReadColours();
+      return colours.page == scheme.page && colours.terminal == scheme.terminal;
+    })) << browser->ReadColours().page;
   }
-  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.body).overscrollBehaviorX"), "none");
+  EXPECT_EQ(browser->ReadColours().overscroll, "none");
 
   browser->Emulate("forced-colors", "active");
-  EXPECT_EQ(browser->Evaluate("getComputedStyle(document.querySelector('.xterm-accessibility')).color"),
-            "rgba(0, 0, 0, 0)")
+  EXPECT_EQ(browser->ReadColours().readerCopy, "rgba(0, 0, 0, 0)")
       << "the screen reader's copy of the rows shows over the screen";
   browser->SendKeys("Escape");
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
   // Once it takes pointers (a moment after it shows), it is what a point of
   // it hits, above the terminal's layers.
-  EXPECT_TRUE(Eventually([&] {
-    return browser->Evaluate(
-               "(() => { const panel = document.getElementById('ended').getBoundingClientRect(); return "
-               "document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest('#ended') !== null; "
-               "})()") == "true";
-  })) << "the end's panel is not over the screen";
-  EXPECT_NE(browser->Evaluate("getComputedStyle(document.getElementById('ended')).backgroundColor"),
-            "rgba(0, 0, 0, 0)");
+  EXPECT_TRUE(Eventually([&] { return browser->ReadColours().endedOnTop; }))
+      << "the end's panel is not over the screen";
+  EXPECT_NE(browser->ReadColours().ended, "rgba(0, 0, 0, 0)");
 }
 
-TEST_F(Browser, WithoutWebAssemblyThePageSaysItCannotStart) {
-  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver starts no browser locked down";
-  BrowserOptions locked;
-  locked.webAssembly = false;
-  Open(DesktopWidth, DesktopHeight, PageUnderTest(), locked);
-  EXPECT_TRUE(Eventually([&] { return browser->Status() == CannotStart; })) << browser->Status();
-  EXPECT_EQ(browser->Texts().title, "Lukuruutu");
-}
-
-TEST_F(Browser, WithoutJavaScriptThePageSaysItNeedsIt) {
-  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver starts no browser locked down";
-  BrowserOptions noScript;
-  noScript.javaScript = false;
-  Open(DesktopWidth, DesktopHeight, PageUnderTest(), noScript);
-  const std::string text = browser->Texts().text;
-  EXPECT_NE(text.find("Lukuruutu tarvitsee JavaScriptin."), std::string::npos) << text;
-  EXPECT_EQ(text.find("Peli latautuu."), std::string::npos) << text;
-}
-
-// With no memory for the search's records, the first reply is the report, in
-// the terminal under the waiting message, and the page says why it stopped.
-TEST_F(Browser, ExhaustedMemoryIsReportedInThePage) {
-  std::string page = PageUnderTest();
-  // Room for the whole report, the Debug page's deeper stack included.
-  Open(DesktopWidth, ReportHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-no-memory.html");
-  Shown first = Settle(*browser, nullptr);
-  for (int row = 1; row <= BoardSize; ++row)
-    if (IsNumber(first.grid(row, first.column))) {
-      browser->SendText(std::to_string(row));
-      break;
-    }
-  EXPECT_TRUE(Eventually([&] { return browser->Status() == OutOfMemory; })) << browser->Status();
-  std::vector<std::string> screen = browser->Screen();
-  ASSERT_GT(screen.size(), ScoreLine + 3u);
-  EXPECT_EQ(screen[ScoreLine], texts::Waiting);
-  // The report's lines, up to its empty one, as the terminal shows them.
-  std::string report;
-  for (std::size_t row = ScoreLine + 1; row < screen.size(); ++row) {
-    report += screen[row] + "\n";
-    if (screen[row].empty()) break;
-  }
-  EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
-  // Said where the player looks, as any end is, with the way to a new game.
-  EXPECT_NE(browser->Texts().text.find("Peli pysähtyi, koska muisti loppui."), std::string::npos);
-  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; })) << browser->Texts().focused;
-}
-
-// A fault of the game's (its first search traps) ends the game as exhausted
-// memory does: the last screen kept, the page's line and its end panel
-// saying so, and the way to a new game with the focus.
-TEST_F(Browser, FaultOfTheGameIsReportedInThePage) {
-  std::string page = PageUnderTest();
-  Open(DesktopWidth, TallHeight, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-fault.html");
-  Settle(*browser, nullptr);
-  browser->SendText(std::to_string(LegalRow(browser->Screen())));
-  EXPECT_TRUE(Eventually([&] { return browser->Status() == Fault; })) << browser->Status();
-  std::vector<std::string> screen = browser->Screen();
-  ASSERT_GT(screen.size(), ScoreLine);
-  EXPECT_EQ(screen[ScoreLine], texts::Waiting);
-  EXPECT_NE(browser->Texts().text.find("Peli pysähtyi virheeseen."), std::string::npos);
-  EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Pelaa uudelleen"; })) << browser->Texts().focused;
-}
-
-// The page's heap itself used up (a fixed 16 MiB): the warm-up's search, the
-// first to ask for records, finds malloc empty-handed and reports it, before
-// the first screen, rather than the runtime aborting.
-TEST_F(Browser, FullHeapIsReportedInThePage) {
-  std::string page = PageUnderTest();
-  Open(DesktopWidth, 1000, page.substr(0, page.find_last_of('/') + 1) + "lukuruutu-full-heap.html");
-  EXPECT_TRUE(Eventually([&] { return browser->Status() == OutOfMemory; })) << browser->Status();
-  std::string report;
-  for (const std::string& row : browser->Screen()) {
-    report += row + "\n";
-    if (row.empty()) break;
-  }
-  EXPECT_TRUE(IsOutOfMemoryReport(report, true)) << report;
-}
-// The hosted page (the web build's hosted/ folder), served over HTTP from
-// this machine by Python's http.server on a free port, as any static host
-// would serve it; the server is stopped with the fixture.
-class HostedPage : public Browser {
- protected:
-  void SetUp() override {
-    Browser::SetUp();
-    if (IsSkipped()) return;
-    const std::string page = PageUnderTest();
-    folder = page.substr(0, page.find_last_of('/') + 1) + "hosted";
-    ASSERT_TRUE(std::filesystem::exists(folder + "/index.html")) << "no hosting folder beside the page";
-  }
-  void TearDown() override {
-    browser.reset();
-    StopServing();
-    if (!copy.empty()) std::filesystem::remove_all(copy);
-  }
-
-  // The network gone: nothing answers at the page's address any more.
-  void StopServing() {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    server = -1;
-  }
-
-  // Serves from, and says the page's URL.
-  std::string Serve(const std::string& from) {
-    const int port = FreePort();
-    server = fork();
-    if (server == 0) {
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, STDOUT_FILENO);
-      dup2(quiet, STDERR_FILENO);
-      const std::string number = std::to_string(port);
-      execlp("python3", "python3", "-m", "http.server", number.c_str(), "--bind", "127.0.0.1", "--directory",
-             from.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    EXPECT_TRUE(Eventually([&] { return Answers(port); })) << "the server did not start";
-    return url;
-  }
-
-  // A copy of the hosting folder that a test may change, as a new version
-  // published over the old one.
-  std::string Copy() {
-    copy = std::filesystem::temp_directory_path() / ("lukuruutu-hosted-" + std::to_string(getpid()));
-    std::filesystem::remove_all(copy);
-    std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive);
-    return copy;
-  }
-
-  // Opens url and waits until its service worker controls it: the first
-  // visit installs the worker, which takes over the page that registered it.
-  BrowserSession::Worker Visit(const std::string& url) {
-    Open(DesktopWidth, TallHeight, url);
-    BrowserSession::Worker worker;
-    Eventually([&] {
-      worker = browser->ServiceWorker();
-      return worker.controlled;
-    });
-    return worker;
-  }
-
-  std::string folder;
-  std::string copy;
-  pid_t server = -1;
-
- private:
-  static int FreePort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-  }
-  static bool Answers(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool answered = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return answered;
-  }
-};
-
-// Takes the legal move that the screen shows, and waits for the reply.
-void PlayAMove(BrowserSession& browser) {
-  const Shown first = Settle(browser, nullptr);
-  browser.SendText(std::to_string(FirstNumberRow(first.grid, first.column)));
-  const Shown next = Settle(browser, &first.grid);
-  EXPECT_EQ(next.grid(first.row, first.column), EmptyCell) << "no move was taken";
-}
-
-// Served, the page can be installed (Chromium finds nothing missing: the
-// manifest, its icons, a worker that serves it offline) and, once visited,
-// plays with its server gone. (Chromium's offline emulation would cut the
-// page off but not its worker.)
-TEST_F(HostedPage, InstallsAndPlaysOffline) {
-  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "installability and offline are Chromium's to tell";
-  const BrowserSession::Worker worker = Visit(Serve(folder));
-  ASSERT_TRUE(worker.controlled) << "no service worker took the page";
-  EXPECT_EQ(worker.caches.size(), 1u);
-  EXPECT_EQ(browser->InstallabilityErrors(), std::vector<std::string>{});
-  StopServing();
-  browser->Reload();
-  PlayAMove(*browser);
-}
-
-// A new version published over the old (its worker's version changed)
-// takes over at the next visit and leaves only its own cache.
-TEST_F(HostedPage, ANewVersionReplacesTheOldCache) {
-  if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "the update is tried in Chromium";
-  const std::string served = Copy();
-  const BrowserSession::Worker old = Visit(Serve(served));
-  ASSERT_EQ(old.caches.size(), 1u);
-  std::ifstream in(served + "/service-worker.js");
-  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string version = "const Version = \"";
-  const std::size_t at = script.find(version);
-  ASSERT_NE(at, std::string::npos);
-  script.insert(at + version.size(), "next-");
-  std::ofstream(served + "/service-worker.js") << script;
-  // Published later than the old one, as the server's Last-Modified (to the
-  // second) must tell: within the same second it answers "Not Modified".
-  std::filesystem::last_write_time(served + "/service-worker.js",
-                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
-  // The browser looks for a new worker a while after a visit (each new
-  // visit puts that off); the new one installs beside the page and, once
-  // active, deletes the old version's cache.
-  browser->Reload();
-  BrowserSession::Worker next;
-  EXPECT_TRUE(Eventually([&] {
-    next = browser->ServiceWorker();
-    return next.caches.size() == 1 && next.caches[0] != old.caches[0];
-  })) << "the new version's worker did not replace the old cache";
-  ASSERT_EQ(next.caches.size(), 1u);
-  EXPECT_EQ(next.caches[0], "lukuruutu-next-" + old.caches[0].substr(std::string("lukuruutu-").size()));
-  PlayAMove(*browser);
-}
-
-// Firefox plays the served page and registers its worker too.
-TEST_F(HostedPage, PlaysServedAndRegistersItsWorker) {
-  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's MiniBrowser keeps no service worker here";
-  const BrowserSession::Worker worker = Visit(Serve(folder));
-  EXPECT_NE(worker.active.find("/service-worker.js"), std::string::npos) << "no worker registered";
-  PlayAMove(*browser);
-}
-
-// Opened from disk, the hosted page is still a page that asks for nothing:
-// neither its manifest nor its worker.
-TEST_F(HostedPage, FromDiskAsksForNothing) {
-  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's requests are not watched";
-  Open(DesktopWidth, TallHeight, folder + "/index.html");
-  PlayAMove(*browser);
-  EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
-}
 }   // namespace
