@@ -7,38 +7,28 @@ const globals = require("globals");
 
 module.exports = [
   js.configs.recommended,
-  // The page's two scripts share the page's globals: the board's view
-  // (board.js, first) what it exports, the page (page.js) its terminal.
-  {
-    files: ["web/page.js"],
-    languageOptions: {
-      sourceType: "script",
-      globals: {
-        ...globals.browser,
+  // The page's scripts, each one object in the page's globals: the
+  // browser's storage, the reader of the game's screen and the board's view,
+  // which know nothing of one another, and the page (page.js, last), which
+  // uses them.
+  ...[
+    ["web/storage.js", {}],
+    ["web/screen_reader.js", {}],
+    ["web/board_view.js", {}],
+    [
+      "web/page.js",
+      {
         Terminal: "readonly",
         FitAddon: "readonly",
-        ...Object.fromEntries(
-          [
-            "MakeBoard",
-            "ListenToTheBoard",
-            "ReadSoon",
-            "SayBoardAnew",
-            "MoveMadeSinceTheDeal",
-            "AtAResult",
-            "LoadTally",
-            "ClearTally",
-            "Stored",
-            "Keep",
-            "Kept",
-          ].map((name) => [name, "readonly"]),
-        ),
+        PageStorage: "readonly",
+        ScreenReader: "readonly",
+        BoardView: "readonly",
       },
-    },
-  },
-  {
-    files: ["web/board.js"],
-    languageOptions: { sourceType: "script", globals: { ...globals.browser, term: "readonly" } },
-  },
+    ],
+  ].map(([file, names]) => ({
+    files: [file],
+    languageOptions: { sourceType: "script", globals: { ...globals.browser, ...names } },
+  })),
   {
     files: ["web/worker.js"],
     languageOptions: {

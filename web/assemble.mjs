@@ -30,7 +30,9 @@ const parts = {
     /\n\/\/# sourceMappingURL=.*$/m,
     "",
   ),
-  "@board.js@": read(join(web, "board.js")),
+  "@storage.js@": read(join(web, "storage.js")),
+  "@screen_reader.js@": read(join(web, "screen_reader.js")),
+  "@board_view.js@": read(join(web, "board_view.js")),
   "@page.js@": read(join(web, "page.js")),
 };
 

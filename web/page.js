@@ -3,8 +3,11 @@
 // the bytes the terminal sends for each key press, and tells it the
 // terminal's size; while the game computes, the page goes on drawing.
 //
-// Besides the terminal the page can show the board (board.js), a view of
-// what the game drew there; this script switches between the two.
+// Besides the terminal the page can show the board (board_view.js), a view
+// of what the game drew there as the screen reader (screen_reader.js) reads
+// it; this script switches between the two, and keeps the choice and the
+// tally in the browser (storage.js). Those three know nothing of this one:
+// it hands them the terminal and what they need of it.
 "use strict";
 
 // The game's screen: 82 columns and 27 rows. The terminal always has the 82
@@ -195,7 +198,7 @@ function StartGame() {
       const count = data.output.length;
       term.write(data.output, () => {
         worker.postMessage({ drawn: count });
-        ReadSoon();
+        ScreenReader.readSoon();
       });
     }
     if ("ended" in data) {
@@ -228,16 +231,14 @@ function PlayAgain() {
   term.options.disableStdin = false;
   term.options.cursorStyle = "block";
   for (const key of keys) key.disabled = false;
-  ReadSoon();
+  ScreenReader.readSoon();
   StartGame();
   term.focus();
 }
 
 // The view chosen, or the one for this window's shape.
 function ChosenView() {
-  const kept = Kept(Stored.view);
-  if (Object.hasOwn(ViewNames, kept ?? "")) return kept;
-  return UprightPhone.matches ? "board" : "terminal";
+  return PageStorage.view(ViewNames) ?? (UprightPhone.matches ? "board" : "terminal");
 }
 
 // The board or the terminal. The terminal keeps the keyboard's focus
@@ -247,12 +248,19 @@ function ShowView(view) {
   if (document.body.dataset.view === view) return;
   document.body.dataset.view = view;
   board.hidden = view !== "board";
+  BoardView.viewed = view === "board";
   term.options.screenReaderMode = view === "terminal";
   const other = view === "board" ? "terminal" : "board";
   viewSwitch.textContent = ViewNames[other];
   viewSwitch.setAttribute("aria-label", `Näytä ${ViewNames[other].toLowerCase()}`);
   Layout();
-  SayBoardAnew();
+  BoardView.showAnew(ScreenReader.read({ afresh: true }));
+}
+
+// A read of the screen on the board, and a result counted once.
+function ShowRead(read) {
+  BoardView.show(read);
+  if (read.newResult) BoardView.showTally(PageStorage.countResult(read.result));
 }
 
 // Asks the question of the page's dialog; then, if the answer is yes.
@@ -270,7 +278,7 @@ function Confirm(question, yes, then) {
 // A new game at any time; one under way (a move made, no result yet) is
 // left only once the player says so.
 function NewGame() {
-  const underWay = game !== null && MoveMadeSinceTheDeal();
+  const underWay = game !== null && ScreenReader.moveMadeSinceTheDeal();
   if (underWay) Confirm("Aloitetaanko uusi peli? Tämä peli jää kesken.", "Uusi peli", PlayAgain);
   else PlayAgain();
 }
@@ -294,54 +302,43 @@ function CloseOpenPanel() {
   return open !== undefined;
 }
 
-// The page's keys, the panels and the keys' way back to the game.
-function Listen() {
+// The page's keys, as the keyboard's; the page's Esc closes an open panel,
+// as the keyboard's Escape does, before it is ever the game's.
+function ListenToTheKeys() {
   for (const key of keys) {
     key.addEventListener("mousedown", (event) => event.preventDefault());
-    // The page's Esc closes an open panel, as the keyboard's Escape does,
-    // before it is ever the game's.
     key.addEventListener("click", () => {
       if (key !== escapeKey || !CloseOpenPanel()) term.input(KeyBytes[key.textContent] ?? key.textContent);
     });
   }
-  playAgain.addEventListener("click", PlayAgain);
-  // A click on the end's panel leaves the focus on "Pelaa uudelleen".
-  endPanel.addEventListener("mousedown", (event) => event.preventDefault());
-  ListenToTheBoard();
+}
+
+// The board's taps as typed digits, the switch between the two views, and
+// the tally's clearing.
+function ListenToTheBoard() {
+  BoardView.listen((digit) => term.input(digit));
   viewSwitch.addEventListener("click", () => {
     const view = document.body.dataset.view === "board" ? "terminal" : "board";
-    Keep(Stored.view, view);
+    PageStorage.keepView(view);
     ShowView(view);
     KeysToTheGame();
   });
   UprightPhone.addEventListener("change", () => ShowView(ChosenView()));
-  document.getElementById("new-game").addEventListener("click", NewGame);
   document
     .getElementById("clear-tally")
-    .addEventListener("click", () => Confirm("Nollataanko tilasto?", "Nollaa", ClearTally));
+    .addEventListener("click", () =>
+      Confirm("Nollataanko tilasto?", "Nollaa", () => BoardView.showTally(PageStorage.clearTally())),
+    );
+}
+
+// A new game, before the end or after it; the panels (the help, the
+// licences), one open at a time, Escape closing the open one.
+function ListenToThePanels() {
+  playAgain.addEventListener("click", PlayAgain);
+  // A click on the end's panel leaves the focus on "Pelaa uudelleen".
+  endPanel.addEventListener("mousedown", (event) => event.preventDefault());
+  document.getElementById("new-game").addEventListener("click", NewGame);
   for (const close of document.querySelectorAll(".close")) close.addEventListener("click", CloseOpenPanel);
-  // Focus that goes to nothing on the page (a click on its margin) comes
-  // straight back; focus that leaves the page (Shift+Tab to the browser's
-  // own controls) is let go.
-  term.textarea.addEventListener("blur", (event) => {
-    if (event.relatedTarget) return;
-    setTimeout(() => {
-      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
-    });
-  });
-  // In its screen-reader mode the terminal ignores text that arrives with no
-  // key event (dictation, an input method, a touch keyboard's suggestion):
-  // it reaches the game as typed all the same.
-  let keyHeld = false;
-  term.textarea.addEventListener("keydown", () => (keyHeld = true), true);
-  term.textarea.addEventListener("keyup", () => (keyHeld = false), true);
-  term.textarea.addEventListener("input", (event) => {
-    if (!term.options.screenReaderMode) return; // the terminal takes it itself
-    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyHeld) term.input(event.data);
-  });
-  document.addEventListener("pointerup", (event) => {
-    if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
-  });
   for (const panel of panels) {
     panel.addEventListener("toggle", () => {
       // One panel open at a time, where the browser does not see to it itself.
@@ -358,6 +355,34 @@ function Listen() {
     },
     true,
   );
+}
+
+// The keys' way back to the game. Focus that goes to nothing on the page (a
+// click on its margin) comes straight back; focus that leaves the page
+// (Shift+Tab to the browser's own controls) is let go.
+function ListenToTheFocus() {
+  term.textarea.addEventListener("blur", (event) => {
+    if (event.relatedTarget) return;
+    setTimeout(() => {
+      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
+    });
+  });
+  document.addEventListener("pointerup", (event) => {
+    if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
+  });
+}
+
+// In its screen-reader mode the terminal ignores text that arrives with no
+// key event (dictation, an input method, a touch keyboard's suggestion): it
+// reaches the game as typed all the same.
+function ListenToTypedText() {
+  let keyHeld = false;
+  term.textarea.addEventListener("keydown", () => (keyHeld = true), true);
+  term.textarea.addEventListener("keyup", () => (keyHeld = false), true);
+  term.textarea.addEventListener("input", (event) => {
+    if (!term.options.screenReaderMode) return; // the terminal takes it itself
+    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyHeld) term.input(event.data);
+  });
 }
 
 // The hosted page, served over HTTP(S), can be installed and plays offline
@@ -381,10 +406,15 @@ function Host() {
 function Start() {
   Host();
   MakeTerminal();
-  MakeBoard();
-  LoadTally();
+  ScreenReader.attach(term, ShowRead);
+  BoardView.make(ScreenReader.Marker);
+  BoardView.showTally(PageStorage.loadTally());
   ShowView(ChosenView());
-  Listen();
+  ListenToTheKeys();
+  ListenToTheBoard();
+  ListenToThePanels();
+  ListenToTheFocus();
+  ListenToTypedText();
   if (typeof WebAssembly !== "object" || typeof Worker !== "function") {
     statusLine.textContent = CannotStart;
     for (const key of keys) key.disabled = true;
@@ -398,7 +428,7 @@ function Start() {
     // Escape ends the game after the player's next move, and the game says
     // nothing of it until then: the page's line does (at a result, Escape
     // only deals the next game).
-    if (bytes === "\x1b" && game && !AtAResult()) statusLine.textContent = QuitAsked;
+    if (bytes === "\x1b" && game && !ScreenReader.atAResult()) statusLine.textContent = QuitAsked;
   });
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   // The window's size changes, or the room that the footer leaves.

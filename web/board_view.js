@@ -1,0 +1,161 @@
+// The board view: the game's board drawn by the page itself from a read of
+// the game's screen (screen_reader.js). A table of the cells, the score
+// line and the game's messages, in text that grows with the window
+// (page.css); what changes is said to a screen reader, and the tally of
+// results shown. The terminal stays the game's screen and its keyboard: the
+// board is a view of it, and a tap on a cell of the marker's column is
+// handed on as that row's digit.
+"use strict";
+/* exported BoardView */
+
+var BoardView = {
+  grid: document.getElementById("grid"),
+  caption: document.getElementById("grid-caption"),
+  scores: document.getElementById("scores"),
+  messages: document.getElementById("messages"),
+  tallyText: document.getElementById("tally-text"),
+  said: document.getElementById("said"),
+
+  marker: null, // the marker's text in a read
+  viewed: false, // whether the board is the view shown, where it speaks
+  cells: [], // the table's cells, cells[row][column], 1-based
+  // What the board last showed: the cells' texts, the score line and the
+  // messages.
+  shown: { cells: [], score: "", messages: [] },
+
+  // The board's table: the column numbers over it, the row numbers beside
+  // it, each cell named for a screen reader (an empty one and the marker by
+  // words), the marker's column marked.
+  make(marker) {
+    this.marker = marker;
+    const head = this.grid.createTHead().insertRow();
+    head.append(document.createElement("td"));
+    for (let column = 1; column <= 9; ++column) head.append(this.Header("col", "sarake", column));
+    const body = this.grid.createTBody();
+    this.cells = [[]];
+    for (let row = 1; row <= 9; ++row) {
+      const line = body.insertRow();
+      line.append(this.Header("row", "rivi", row));
+      this.cells.push([null]);
+      for (let column = 1; column <= 9; ++column) this.cells[row].push(line.insertCell());
+    }
+  },
+
+  Header(scope, word, number) {
+    const header = document.createElement("th");
+    header.scope = scope;
+    const unseen = document.createElement("span");
+    unseen.className = "unseen";
+    unseen.textContent = `${word} `;
+    header.append(unseen, String(number));
+    return header;
+  },
+
+  // A tap or a click on a cell of the marker's column, as that row's digit
+  // (given to typed); pressing one leaves the keyboard's focus where it was.
+  listen(typed) {
+    this.grid.addEventListener("mousedown", (event) => event.preventDefault());
+    this.grid.addEventListener("click", (event) => {
+      const button = event.target.closest("td button");
+      if (button) typed(String(button.parentElement.parentElement.rowIndex));
+    });
+  },
+
+  // One cell as the board shows it. A cell of the marker's column is a
+  // button: a tap on it (or a screen reader's press) types its row's digit,
+  // and the game answers it as that key (the marker's own cell and an empty
+  // one with its refusal). A tap on any other cell does nothing: the game
+  // would take that row's number in the marker's column, not the one tapped.
+  DrawCell(cell, text, takeable) {
+    const drawn =
+      text === this.marker
+        ? '<span aria-hidden="true">####</span><span class="unseen">laatta</span>'
+        : text === ""
+          ? '<span class="unseen">tyhjä</span>'
+          : null;
+    cell.className = `${takeable ? "takeable" : ""} ${text === this.marker ? "marker" : ""}`.trim();
+    const inside = takeable ? document.createElement("button") : cell;
+    if (drawn) inside.innerHTML = drawn;
+    else inside.textContent = text;
+    if (takeable) {
+      inside.type = "button";
+      inside.tabIndex = -1;
+      cell.replaceChildren(inside);
+    }
+  },
+
+  // The board as read, and what changed said.
+  show(read) {
+    this.DrawCells(read);
+    this.scores.textContent = read.score;
+    this.messages.replaceChildren(...read.messages.map((text) => this.Line(text)));
+    this.Say(this.Heard(read));
+    this.shown = read;
+  },
+
+  // Only the cells that changed are drawn again.
+  DrawCells({ cells, marker }) {
+    for (let row = 1; row <= 9; ++row)
+      for (let column = 1; column <= 9; ++column) {
+        const text = cells[row]?.[column - 1] ?? "";
+        const takeable = marker !== null && column === marker[1];
+        const cell = this.cells[row][column];
+        if (cell.dataset.text !== text || cell.dataset.takeable !== String(takeable)) {
+          cell.dataset.text = text;
+          cell.dataset.takeable = String(takeable);
+          this.DrawCell(cell, text, takeable);
+        }
+      }
+    this.caption.textContent = marker ? `Ruudukko, ${this.Where(marker)}` : "Ruudukko";
+    for (const [index, header] of this.grid.tHead.rows[0].querySelectorAll("th").entries())
+      header.classList.toggle("takeable", marker !== null && index + 1 === marker[1]);
+  },
+
+  Where(marker) {
+    return marker ? `laatta rivillä ${marker[0]}, sarakkeella ${marker[1]}` : "";
+  },
+
+  Line(text) {
+    const line = document.createElement("p");
+    line.textContent = text;
+    return line;
+  },
+
+  // Said after each move: the score line and where the marker stands; and
+  // each message as it comes.
+  Heard(read) {
+    const shown = this.shown;
+    const moved =
+      read.cells.length !== shown.cells.length ||
+      read.cells.some((row, index) => row?.join() !== shown.cells[index]?.join());
+    const heard = [];
+    if ((moved || read.score !== shown.score) && read.score !== "")
+      heard.push(`${read.score}. ${this.Capital(this.Where(read.marker))}.`);
+    const kept = !moved && shown.messages.every((text, index) => read.messages[index] === text);
+    heard.push(...read.messages.slice(kept ? shown.messages.length : 0));
+    return heard;
+  },
+
+  Capital(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  },
+
+  // A screen reader's announcements, in the board's view (the terminal's own
+  // announces in its view): the newest few kept in the log.
+  Say(lines) {
+    if (lines.length === 0 || !this.viewed) return;
+    for (const text of lines) this.said.append(this.Line(text));
+    while (this.said.childElementCount > 8) this.said.firstElementChild.remove();
+  },
+
+  // The board said anew as it stands (the view has just been switched to
+  // it): the score line, where the marker is, the messages.
+  showAnew(read) {
+    this.shown = { cells: [], score: "", messages: [] };
+    this.show(read);
+  },
+
+  showTally(tally) {
+    this.tallyText.textContent = `Voitot ${tally.wins} · Tasapelit ${tally.draws} · Häviöt ${tally.losses}`;
+  },
+};
