@@ -26,6 +26,8 @@ const Ended = {
 };
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 const EndPanelArrivalMs = 400;
+const DrawnUnseenMs = 100; // how often a page out of sight tells the game what it has drawn
+const DrawnAtOnce = 16 * 1024; // a quarter of what the game lets go undrawn (worker.js's DrawingAhead)
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
 
 // The view each way up, unless the player has chosen one: the board on an
@@ -178,6 +180,36 @@ function End(how) {
   setTimeout(() => endPanel.classList.remove("arriving"), EndPanelArrivalMs);
 }
 
+// What the terminal has drawn, told to the game once a frame: the bytes of
+// every write drawn within the frame, summed, in one message, rather than a
+// message a write (a move's screen is some hundred and sixty writes). A
+// stream of output (a long paste's hints) is told of at once every
+// DrawnAtOnce bytes, well before the game would wait for the page to catch
+// up, so that the game never waits a frame to go on writing. A page out of
+// sight has no frames, and tells it at a timer's pace instead.
+function TellerOfTheDrawn(worker) {
+  let bytes = 0;
+  let asked = false;
+  let frame = 0;
+  let timer = 0;
+  const tell = () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+    asked = false;
+    worker.postMessage({ drawn: bytes });
+    bytes = 0;
+  };
+  return (count) => {
+    bytes += count;
+    if (bytes >= DrawnAtOnce) tell();
+    else if (!asked) {
+      asked = true;
+      frame = requestAnimationFrame(tell);
+      timer = setTimeout(tell, DrawnUnseenMs);
+    }
+  };
+}
+
 // A run of the program in a worker of its own: a new game, dealt from the
 // clock as a reload would deal it.
 function StartGame() {
@@ -190,6 +222,7 @@ function StartGame() {
   }
   game = worker;
   let loading = true; // the page's own line says so until the game draws
+  const drawn = TellerOfTheDrawn(worker);
   worker.onmessage = ({ data }) => {
     if (data.output) {
       if (loading) statusLine.textContent = "";
@@ -197,7 +230,7 @@ function StartGame() {
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
       term.write(data.output, () => {
-        worker.postMessage({ drawn: count });
+        drawn(count);
         ScreenReader.readSoon();
       });
     }
