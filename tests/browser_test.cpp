@@ -1271,4 +1271,153 @@ TEST_F(HostedPage, FromDiskAsksForNothing) {
   PlayAMove(*browser);
   EXPECT_EQ(browser->Refused(), std::vector<std::string>{});
 }
+
+// The tab's game across a reload (the page's session storage, as a phone's
+// browser brings back a tab it discarded): replayed from the ticks and the
+// keys the game read, to the same position and scores, the tally unchanged.
+class KeptGame : public Browser {
+ protected:
+  static constexpr char Record[] = "sessionStorage.getItem('lukuruutu.game')";
+  static constexpr char NotRestored[] = "Edellistä peliä ei voitu palauttaa; uusi peli jaettu.";
+
+  // The screen once the page has replayed what it kept, or has dealt anew.
+  Shown Restored(ScreenSession& screen) {
+    EXPECT_TRUE(Eventually([&] { return browser->Evaluate("KeptGame.replaying") == "false"; }))
+        << "the replay never ended";
+    return Settle(screen, nullptr);
+  }
+
+  // A legal move of the player's, and the computer's reply.
+  Shown Move(ScreenSession& screen, const Shown& now) {
+    screen.SendText(std::to_string(LegalRow(screen.Screen())));
+    return Settle(screen, &now.grid);
+  }
+
+  // Once the move just made is in the page's record (it saves soon after).
+  void AwaitSaved(int takes) {
+    EXPECT_TRUE(Eventually([&] {
+      return browser->Evaluate("JSON.parse(" + std::string(Record) + " ?? '{}').takes?.length") ==
+             std::to_string(takes);
+    })) << browser->Evaluate(Record);
+  }
+};
+
+// Three moves, then a reload: the same grid, marker and scores, and the
+// game plays on from there to its result, every reply checked.
+TEST_F(KeptGame, ReloadKeepsThePositionAndTheScores) {
+  Open();
+  std::mt19937 random(PlaySeed());
+  Shown shown = Settle(*browser, nullptr);
+  for (int move = 0; move < 3; ++move) shown = Move(*browser, shown);
+  AwaitSaved(3);
+  ASSERT_NE(shown.computer + shown.player, 0) << "nothing to lose";
+  browser->Reload();
+  const Shown back = Restored(*browser);
+  EXPECT_EQ(back.grid, shown.grid) << "a new deal after the reload";
+  EXPECT_EQ(back.computer, shown.computer);
+  EXPECT_EQ(back.player, shown.player);
+  EXPECT_EQ(back.row, shown.row);
+  EXPECT_EQ(back.column, shown.column);
+  EXPECT_EQ(browser->Status(), "");
+  PlayOneGame(*browser, back, random, false);
+  EXPECT_EQ(browser->Console(), std::vector<std::string>{});
+}
+
+// A reload at a result shows the result again and counts it once; the next
+// result after the reload is counted.
+TEST_F(KeptGame, ReloadAfterAResultCountsItOnce) {
+  OpenBoard(DesktopWidth, DesktopHeight, false);
+  std::mt19937 random(PlaySeed());
+  Shown shown = Settle(*board, nullptr);
+  PlayOneGame(*board, shown, random, false);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(Eventually([&] { return TallyCount(Tally()) == 1; })) << Tally();
+  const Shown result = Settle(*board, nullptr);
+  const std::string kept = Tally();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the record saved, as it is soon after a read
+  browser->Reload();
+  const Shown back = Restored(*board);
+  EXPECT_EQ(back.grid, result.grid);
+  EXPECT_EQ(back.below[0], result.below[0]) << "the result is not shown again";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the board read again, a while after
+  EXPECT_EQ(Tally(), kept) << "a result counted twice";
+  board->SendKeys("Escape");   // the next deal, and its game
+  shown = Settle(*board, &back.grid);
+  PlayOneGame(*board, shown, random, false);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 2; })) << Tally();
+}
+
+// What cannot be replayed (another version's record, or one broken) is
+// cleared: a new deal, and the page's line says so; the new game is kept.
+TEST_F(KeptGame, RecordThatCannotBeReplayedGivesANewDeal) {
+  struct Case {
+    const char* what;
+    const char* record;   // an expression of the record kept, r
+  };
+  for (const Case& spoilt : {
+           Case{"another version", "({...r, version: 'another' + r.version})"},
+           Case{"no version", "({ticks: r.ticks, takes: r.takes})"},
+           Case{"a field more", "({...r, more: 1})"},
+           Case{"a tick not a count", "({...r, ticks: [...r.ticks, 1.5]})"},
+           Case{"a tick beyond 32 bits", "({...r, ticks: [2 ** 32]})"},
+           Case{"no tick", "({...r, ticks: []})"},
+           Case{"a key beyond a byte", "({...r, takes: [...r.takes, '\\u0100']})"},
+           Case{"keys not a string", "({...r, takes: [...r.takes, [49]]})"},
+           Case{"not JSON", "'{'"},
+           Case{"not an object", "[r]"},
+       }) {
+    SCOPED_TRACE(spoilt.what);
+    Open();
+    Shown shown = Move(*browser, Settle(*browser, nullptr));
+    AwaitSaved(1);
+    const std::string spoil = std::string("(() => { const r = JSON.parse(") + Record + "); const s = " + spoilt.record +
+                              "; sessionStorage.setItem('lukuruutu.game', typeof s === 'string' ? s " +
+                              ": JSON.stringify(s)); return 'spoilt'; })()";
+    ASSERT_EQ(browser->Evaluate(spoil), "spoilt");
+    browser->Reload();
+    const Shown fresh = Restored(*browser);
+    EXPECT_EQ(fresh.computer, 0);
+    EXPECT_EQ(fresh.player, 0);
+    EXPECT_NE(fresh.grid, shown.grid) << "the old game shown";
+    EXPECT_TRUE(Eventually([&] { return browser->Status() == NotRestored; })) << browser->Status();
+    // The new deal is the game kept now, and it replays.
+    const Shown moved = Move(*browser, fresh);
+    AwaitSaved(1);
+    browser->Reload();
+    EXPECT_EQ(Restored(*browser).grid, moved.grid);
+    EXPECT_EQ(browser->Status(), "");
+  }
+}
+
+// A new game, or the game's end, leaves nothing to replay: the reload after
+// "Uusi peli" shows the new game as it stands, the one after the end a new
+// deal of the clock, with nothing said.
+TEST_F(KeptGame, NewGameOrTheEndClearsTheRecord) {
+  Open();
+  Shown shown = Move(*browser, Settle(*browser, nullptr));
+  Press("#new-game");
+  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }));
+  Press("#confirm-yes");
+  const Shown fresh = Settle(*browser, &shown.grid);
+  ASSERT_EQ(fresh.computer + fresh.player, 0);
+  AwaitSaved(0);
+  browser->Reload();
+  const Shown back = Restored(*browser);
+  EXPECT_EQ(back.grid, fresh.grid) << "not the new game";
+  EXPECT_EQ(back.computer + back.player, 0);
+
+  shown = Move(*browser, back);
+  browser->SendKeys("Escape");
+  browser->SendText(std::to_string(LegalRow(browser->Screen())));
+  ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+  EXPECT_EQ(browser->Evaluate(Record), "null") << "an ended game kept";
+  const std::uint64_t reloaded = WallClock();
+  browser->Reload();
+  const Shown dealt = Restored(*browser);
+  const std::uint64_t after = WallClock();
+  EXPECT_EQ(dealt.computer + dealt.player, 0);
+  EXPECT_TRUE(DealtByATickIn(dealt.grid, reloaded, after)) << "not dealt from the clock";
+  EXPECT_EQ(browser->Status(), "");
+}
 }   // namespace

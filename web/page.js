@@ -27,6 +27,7 @@ const Ended = {
 const CannotStart = "Selain ei pystynyt käynnistämään peliä.";
 const EndPanelArrivalMs = 400;
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
+const NotRestored = "Edellistä peliä ei voitu palauttaa; uusi peli jaettu.";
 
 // The view each way up, unless the player has chosen one: the board on an
 // upright phone, the terminal elsewhere. The browser keeps the choice.
@@ -162,6 +163,7 @@ function LayoutSoon() {
   });
 }
 function End(how) {
+  KeptGame.clear();
   term.options.disableStdin = true;
   for (const key of keys) key.disabled = true;
   term.options.cursorStyle = "underline";
@@ -179,8 +181,9 @@ function End(how) {
 }
 
 // A run of the program in a worker of its own: a new game, dealt from the
-// clock as a reload would deal it.
+// clock; or the tab's game kept from before a reload, replayed (kept_game.js).
 function StartGame() {
+  const kept = KeptGame.load();
   let worker;
   try {
     worker = new Worker(gameScript);
@@ -192,7 +195,7 @@ function StartGame() {
   let loading = true; // the page's own line says so until the game draws
   worker.onmessage = ({ data }) => {
     if (data.output) {
-      if (loading) statusLine.textContent = "";
+      if (loading) statusLine.textContent = kept === "lost" ? NotRestored : "";
       loading = false;
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
@@ -201,6 +204,14 @@ function StartGame() {
         ScreenReader.readSoon();
       });
     }
+    KeptGame.record(data);
+    // Once the replay is drawn, the board reads it as it stands; what comes
+    // after is new.
+    if (data.replayed)
+      term.write("", () => {
+        KeptGame.replayed();
+        BoardView.showAnew(ScreenReader.read());
+      });
     if ("ended" in data) {
       game = null;
       worker.terminate();
@@ -213,12 +224,14 @@ function StartGame() {
     game = null;
     End("abort");
   };
+  if (kept !== null && kept !== "lost") worker.postMessage({ replay: kept });
   worker.postMessage({ size: [term.cols, term.rows] });
 }
 
 // A new run after the end, as a reload would start it; or before it, the
 // running game's worker stopped first.
 function PlayAgain() {
+  KeptGame.clear();
   if (game) {
     game.onmessage = game.onerror = null;
     game.terminate();
@@ -257,8 +270,10 @@ function ShowView(view) {
   BoardView.showAnew(ScreenReader.read({ afresh: true }));
 }
 
-// A read of the screen on the board, and a result counted once.
+// A read of the screen on the board, and a result counted once. A replay
+// (kept_game.js) is shown as it stands once it is over.
 function ShowRead(read) {
+  if (KeptGame.replaying) return; // shown, and counted, before the reload
   BoardView.show(read);
   if (read.newResult) BoardView.showTally(PageStorage.countResult(read.result));
 }
