@@ -1323,8 +1323,9 @@ TEST_F(KeptGame, ReloadKeepsThePositionAndTheScores) {
   EXPECT_EQ(browser->Console(), std::vector<std::string>{});
 }
 
-// A reload at a result shows the result again and counts it once; the next
-// result after the reload is counted.
+// A reload at a result shows the result again and counts it once, and so
+// does one in the next deal, whose replay passes the result; the next
+// result after the reloads is counted.
 TEST_F(KeptGame, ReloadAfterAResultCountsItOnce) {
   OpenBoard(DesktopWidth, DesktopHeight, false);
   std::mt19937 random(PlaySeed());
@@ -1341,9 +1342,17 @@ TEST_F(KeptGame, ReloadAfterAResultCountsItOnce) {
   EXPECT_EQ(back.below[0], result.below[0]) << "the result is not shown again";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the board read again, a while after
   EXPECT_EQ(Tally(), kept) << "a result counted twice";
-  board->SendKeys("Escape");   // the next deal, and its game
-  shown = Settle(*board, &back.grid);
-  PlayOneGame(*board, shown, random, false);
+  // The next deal and a move in it: a replay through the result to there.
+  board->SendKeys("Escape");
+  shown = Move(*board, Settle(*board, &back.grid));
+  browser->Reload();
+  const Shown again = Restored(*board);
+  EXPECT_EQ(again.grid, shown.grid);
+  EXPECT_EQ(again.computer, shown.computer);
+  EXPECT_EQ(again.player, shown.player);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Tally(), kept) << "a result counted twice";
+  PlayOneGame(*board, again, random, false);
   ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 2; })) << Tally();
 }

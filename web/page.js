@@ -205,12 +205,14 @@ function StartGame() {
       });
     }
     KeptGame.record(data);
-    // Once the replay is drawn, the board reads it as it stands; what comes
-    // after is new.
+    // Once the replay is drawn, its last read, and the board as it stands;
+    // what comes after is new.
     if (data.replayed)
       term.write("", () => {
+        const read = ScreenReader.read();
+        ShowRead(read);
         KeptGame.replayed();
-        BoardView.showAnew(ScreenReader.read());
+        BoardView.showAnew(read);
       });
     if ("ended" in data) {
       game = null;
@@ -270,12 +272,12 @@ function ShowView(view) {
   BoardView.showAnew(ScreenReader.read({ afresh: true }));
 }
 
-// A read of the screen on the board, and a result counted once. A replay
-// (kept_game.js) is shown as it stands once it is over.
+// A read of the screen on the board, and a result counted once. A replay's
+// (kept_game.js) were shown and counted before the reload: the board shows
+// the replay once it is over, as it stands.
 function ShowRead(read) {
-  if (KeptGame.replaying) return; // shown, and counted, before the reload
-  BoardView.show(read);
-  if (read.newResult) BoardView.showTally(PageStorage.countResult(read.result));
+  if (!KeptGame.replaying) BoardView.show(read);
+  if (read.newResult && !KeptGame.replaying) BoardView.showTally(PageStorage.countResult(read.result));
 }
 
 // Asks the question of the page's dialog; then, if the answer is yes.
