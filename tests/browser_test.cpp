@@ -1323,6 +1323,24 @@ TEST_F(KeptGame, ReloadKeepsThePositionAndTheScores) {
   EXPECT_EQ(browser->Console(), std::vector<std::string>{});
 }
 
+// The keys before a reload are the keys as the game took them, with its
+// waits for the rest of a sequence that timed out: Escape and "[" given up
+// on as a sequence, then "A", give the same screen after the reload (taken
+// at once, they would be the key Up).
+TEST_F(KeptGame, KeysAreReplayedAsTheGameTookThem) {
+  Open();
+  Settle(*browser, nullptr);
+  browser->SendKeys("Escape");
+  browser->SendText("[");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));   // past the wait for the rest of a sequence
+  browser->SendText("A");
+  ASSERT_TRUE(browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::Hint); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the hint for "A" too
+  const std::vector<std::string> before = browser->Screen();
+  browser->Reload();
+  EXPECT_TRUE(Eventually([&] { return browser->Screen() == before; })) << "not the same screen";
+}
+
 // A reload at a result shows the result again and counts it once, and so
 // does one in the next deal, whose replay passes the result; the next
 // result after the reloads is counted.
