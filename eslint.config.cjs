@@ -8,11 +8,12 @@ const globals = require("globals");
 module.exports = [
   js.configs.recommended,
   // The page's scripts, each one object in the page's globals: the
-  // browser's storage, the reader of the game's screen and the board's view,
-  // which know nothing of one another, and the page (page.js, last), which
-  // uses them.
+  // browser's storage, the game kept for the tab, the reader of the game's
+  // screen and the board's view, which know nothing of one another, and the
+  // page (page.js, last), which uses them.
   ...[
     ["web/storage.js", {}],
+    ["web/kept_game.js", {}],
     ["web/screen_reader.js", {}],
     ["web/board_view.js", {}],
     [
@@ -23,6 +24,7 @@ module.exports = [
         PageStorage: "readonly",
         ScreenReader: "readonly",
         BoardView: "readonly",
+        KeptGame: "readonly",
       },
     ],
   ].map(([file, names]) => ({
@@ -55,6 +57,7 @@ module.exports = [
         rowsChanged: "writable",
         term: "readonly",
         Layout: "readonly",
+        KeptGame: "readonly",
       },
     },
   },

@@ -7,6 +7,7 @@
 // node assemble.mjs OUTPUT WEB_FOLDER GAME_JS NODE_MODULES LICENSE [hosted]
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { createHash } from "node:crypto";
 
 const [output, web, game, modules, licence, variant] = process.argv.slice(2);
 const read = (path) => readFileSync(path, "utf8");
@@ -20,7 +21,13 @@ const licences = [
   .join("\n\n――――――――\n\n");
 const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 
+// The version of the game, for a game kept across a reload
+// (kept_game.js): its script's hash, which any change to the game changes.
+const version = createHash("sha256").update(read(game)).digest("hex").slice(0, 16);
+
+// "@version@" comes before the game's own text, which it must not touch.
 const parts = {
+  "@version@": version,
   "/*@xterm.css@*/": read(join(modules, "@xterm/xterm/css/xterm.css")),
   "/*@page.css@*/": read(join(web, "page.css")),
   "@licences@": escapeHtml(licences),
@@ -31,6 +38,7 @@ const parts = {
     "",
   ),
   "@storage.js@": read(join(web, "storage.js")),
+  "@kept_game.js@": read(join(web, "kept_game.js")),
   "@screen_reader.js@": read(join(web, "screen_reader.js")),
   "@board_view.js@": read(join(web, "board_view.js")),
   "@page.js@": read(join(web, "page.js")),

@@ -29,6 +29,7 @@ const EndPanelArrivalMs = 400;
 const DrawnUnseenMs = 100; // how often a page out of sight tells the game what it has drawn
 const DrawnAtOnce = 16 * 1024; // a quarter of what the game lets go undrawn (worker.js's DrawingAhead)
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
+const NotRestored = "Edellistä peliä ei voitu palauttaa; uusi peli jaettu.";
 
 // The view each way up, unless the player has chosen one: the board on an
 // upright phone, the terminal elsewhere. The browser keeps the choice.
@@ -164,6 +165,7 @@ function LayoutSoon() {
   });
 }
 function End(how) {
+  KeptGame.clear();
   term.options.disableStdin = true;
   for (const key of keys) key.disabled = true;
   term.options.cursorStyle = "underline";
@@ -211,8 +213,9 @@ function TellerOfTheDrawn(worker) {
 }
 
 // A run of the program in a worker of its own: a new game, dealt from the
-// clock as a reload would deal it.
+// clock; or the tab's game kept from before a reload, replayed (kept_game.js).
 function StartGame() {
+  const kept = KeptGame.load();
   let worker;
   try {
     worker = new Worker(gameScript);
@@ -225,7 +228,7 @@ function StartGame() {
   const drawn = TellerOfTheDrawn(worker);
   worker.onmessage = ({ data }) => {
     if (data.output) {
-      if (loading) statusLine.textContent = "";
+      if (loading) statusLine.textContent = kept === "lost" ? NotRestored : "";
       loading = false;
       // The game holds its output back until the page has drawn this.
       const count = data.output.length;
@@ -234,6 +237,16 @@ function StartGame() {
         ScreenReader.readSoon();
       });
     }
+    KeptGame.record(data);
+    // Once the replay is drawn, its last read, and the board as it stands;
+    // what comes after is new.
+    if (data.replayed)
+      term.write("", () => {
+        const read = ScreenReader.read();
+        ShowRead(read);
+        KeptGame.replayed();
+        BoardView.showAnew(read);
+      });
     if ("ended" in data) {
       game = null;
       worker.terminate();
@@ -246,12 +259,14 @@ function StartGame() {
     game = null;
     End("abort");
   };
+  if (kept !== null && kept !== "lost") worker.postMessage({ replay: kept });
   worker.postMessage({ size: [term.cols, term.rows] });
 }
 
 // A new run after the end, as a reload would start it; or before it, the
 // running game's worker stopped first.
 function PlayAgain() {
+  KeptGame.clear();
   if (game) {
     game.onmessage = game.onerror = null;
     game.terminate();
@@ -290,10 +305,12 @@ function ShowView(view) {
   BoardView.showAnew(ScreenReader.read({ afresh: true }));
 }
 
-// A read of the screen on the board, and a result counted once.
+// A read of the screen on the board, and a result counted once. A replay's
+// (kept_game.js) were shown and counted before the reload: the board shows
+// the replay once it is over, as it stands.
 function ShowRead(read) {
-  BoardView.show(read);
-  if (read.newResult) BoardView.showTally(PageStorage.countResult(read.result));
+  if (!KeptGame.replaying) BoardView.show(read);
+  if (read.newResult && !KeptGame.replaying) BoardView.showTally(PageStorage.countResult(read.result));
 }
 
 // Asks the question of the page's dialog; then, if the answer is yes.

@@ -7,6 +7,17 @@
 // game has stopped (an exit status, or "abort": the runtime's abort, or a
 // fault of the game's).
 //
+// The page keeps what makes the running game replayable, and may hand it
+// back before the first size: { replay: { ticks: [count...], takes:
+// [Uint8Array...] } }, the tick counts the game read for its deals and the
+// bytes each read of keys took (an empty one: a key wait that timed out).
+// The game then reads those ticks and takes those keys, in the same reads,
+// before any others, and the page is told { replayed: true } at the first
+// key wait after them, once their output has gone. Beyond the record the
+// worker tells the page of each new tick count read, { tick: count }, and
+// each new read of keys, { taken: Uint8Array }, for it to keep. A resize is
+// not kept: it only redraws, and the replay draws at the page's own size.
+//
 // What the game writes goes to the page as it is written, as a terminal's
 // output does, so that a message (the waiting message before a search) is on
 // the screen while the game computes. The one exception is a long paste:
@@ -30,10 +41,29 @@ var PageChannel = {
   sizeAwaited: false, // the game's start waits for the first size
   held: [], // output not yet sent, oldest first
   undrawn: 0, // bytes sent that the page has not yet drawn
+  replayTicks: [], // the record's tick counts not yet read, oldest first
+  replayTakes: [], // the record's reads of keys not yet made, oldest first
+  replaying: false, // the page has not yet been told the record is replayed
+
+  // The tick count for a deal: the record's while it has one, else the wall
+  // clock's milliseconds in 32 bits, whose low bits differ from visit to
+  // visit (a page's own clock starts at its load, so it would deal one of
+  // only a few hundred grids).
+  tick() {
+    if (this.replayTicks.length > 0) return this.replayTicks.shift();
+    const count = (Date.now() % 4294967296) >>> 0;
+    postMessage({ tick: count });
+    return count;
+  },
+
+  // Whether keys wait to be taken, the record's or the page's.
+  keysWaiting() {
+    return this.replayTakes.length > 0 || this.keys.length > 0;
+  },
 
   output(bytes) {
     this.held.push(bytes);
-    if (this.undrawn === 0 || this.keys.length === 0) this.send();
+    if (this.undrawn === 0 || !this.keysWaiting()) this.send();
   },
 
   send() {
@@ -59,9 +89,23 @@ var PageChannel = {
       let expired = false;
       const look = () => {
         if (this.undrawn > DrawingAhead) return false;
+        if (this.replayTakes.length > 0) {
+          // The record's wait that timed out times out again, at once.
+          const timedOut = this.replayTakes[0].length === 0;
+          if (timedOut) this.replayTakes.shift();
+          clearTimeout(timer);
+          this.wake = null;
+          resolve(timedOut ? answers.timedOut : answers.ready);
+          return true;
+        }
+        if (this.replaying) {
+          this.replaying = false;
+          postMessage({ replayed: true });
+        }
         if (this.keys.length === 0 && !this.resized && !expired) return false;
         const answer = this.keys.length > 0 ? answers.ready : this.resized ? answers.resized : answers.timedOut;
         if (answer === answers.resized) this.resized = false;
+        if (answer === answers.timedOut) postMessage({ taken: new Uint8Array(0) });
         clearTimeout(timer);
         this.wake = null;
         resolve(answer);
@@ -79,6 +123,12 @@ var PageChannel = {
 
   // At most size bytes of the keys, in order.
   takeInput(size) {
+    if (this.replayTakes.length > 0) {
+      const first = this.replayTakes[0];
+      if (first.length <= size) this.replayTakes.shift();
+      else this.replayTakes[0] = first.subarray(size);
+      return first.subarray(0, size);
+    }
     const taken = new Uint8Array(size);
     let length = 0;
     while (length < size && this.keys.length > 0) {
@@ -89,6 +139,7 @@ var PageChannel = {
       if (part.length === first.length) this.keys.shift();
       else this.keys[0] = first.subarray(part.length);
     }
+    postMessage({ taken: taken.slice(0, length) });
     return taken.subarray(0, length);
   },
 
@@ -98,6 +149,11 @@ var PageChannel = {
   },
 
   receive(message) {
+    if (message.replay) {
+      this.replayTicks = message.replay.ticks.slice();
+      this.replayTakes = message.replay.takes.slice();
+      this.replaying = true;
+    }
     if (message.size) {
       const [columns, rows] = message.size;
       const first = this.columns === 0;

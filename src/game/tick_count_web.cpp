@@ -1,10 +1,10 @@
-// The tick count in a browser: the wall clock in milliseconds, whose low 32
-// bits differ from visit to visit. (A page's own clock starts at its load,
-// so it would deal one of only a few hundred grids.)
+// The tick count in a browser: the page's tick source (web/worker.js), which
+// is the wall clock in milliseconds, or the tick counts of the game that the
+// page kept when it replays that game after a reload.
 #include <emscripten/emscripten.h>
 
 #include "game/tick_count.h"
 
-EM_JS(std::uint32_t, WallClockTicks, (), { return Date.now() % 4294967296 >>> 0; });
+EM_JS(std::uint32_t, PageTicks, (), { return PageChannel.tick(); });
 
-std::uint32_t SystemTickCount() { return WallClockTicks(); }
+std::uint32_t SystemTickCount() { return PageTicks(); }

@@ -243,6 +243,15 @@ BrowserSession::Colours BrowserSession::ReadColours() {
           JsonString(answer, "ended"), JsonString(answer, "overscroll"), JsonBool(answer, "endedOnTop")};
 }
 
+BrowserSession::Kept BrowserSession::ReadKeptGame() {
+  const std::string answer = Ask("{\"keptGame\":true}");
+  return {JsonBool(answer, "replaying"), static_cast<int>(JsonNumber(answer, "count")),
+          JsonString(answer, "version"), JsonString(answer, "ticks"),
+          JsonString(answer, "takes"),   JsonString(answer, "record")};
+}
+
+void BrowserSession::KeepGame(const std::string& record) { Ask("{\"keepGame\":" + JsonQuote(record) + "}"); }
+
 void BrowserSession::WatchLongTasks() { Ask("{\"watchLongTasks\":true}"); }
 
 double BrowserSession::LongestTask() { return JsonReal(Ask("{\"longestTask\":true}"), "ms"); }

@@ -169,6 +169,17 @@ class BrowserSession final : public ScreenSession {
     std::vector<std::string> rows;
   };
   Table ReadTable();
+  // The game the page keeps for the tab: whether it is replaying it, how
+  // many reads of keys it holds, its version, and its ticks and takes as the
+  // JSON text of their arrays; the text kept ("" when none).
+  struct Kept {
+    bool replaying = false;
+    int count = 0;
+    std::string version, ticks, takes;
+    std::string record;
+  };
+  Kept ReadKeptGame();
+  void KeepGame(const std::string& record);   // kept as the tab's game, as it is, for the next load
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();

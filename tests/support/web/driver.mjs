@@ -66,6 +66,11 @@
 //   {"longestTask": true}    -> {"ms": the longest since watchLongTasks, 0 when none was long}
 //   {"emulate": [media feature, value]} -> {}: the feature as the page's media queries see it (Chromium):
 //                          "prefers-color-scheme" "light", "forced-colors" "active"
+//   {"keptGame": true}  -> {"replaying": whether the page is replaying the game it kept, "count": how many
+//                          reads of keys the kept game holds, "version", "ticks" and "takes": its fields, the
+//                          last two as JSON text ("" for each where nothing readable is kept), "record": the
+//                          text the tab's session storage keeps ("" when none)}
+//   {"keepGame": text}  -> {}: text kept as the tab's game, for the next load to find
 //   {"table": true}     -> {"table": the accessibility tree's table, as Chromium gives it to a screen reader:
 //                          its name, and each row's cells' roles and names}
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
@@ -462,6 +467,27 @@ async function Watch(keys, { text, screens }) {
   }));
 }
 
+// The game the page keeps for the tab (kept_game.js), in the page: its text,
+// and its fields where it is an object.
+function ReadKeptGame() {
+  const record = sessionStorage.getItem("lukuruutu.game") ?? "";
+  let kept = null;
+  try {
+    kept = JSON.parse(record);
+  } catch {
+    kept = null;
+  }
+  const fields = kept !== null && typeof kept === "object" && !Array.isArray(kept);
+  return {
+    replaying: KeptGame.replaying,
+    count: fields && Array.isArray(kept.takes) ? kept.takes.length : 0,
+    version: fields ? String(kept.version) : "",
+    ticks: fields ? JSON.stringify(kept.ticks ?? null) : "",
+    takes: fields ? JSON.stringify(kept.takes ?? null) : "",
+    record,
+  };
+}
+
 // The requests of the header's table, by name, in its order: each is given
 // the value of the request's first key, which names it, and the request
 // itself. What answers nothing is answered {}.
@@ -557,6 +583,8 @@ const Requests = {
     await emulation.send("Emulation.setEmulatedMedia", { features });
   },
   table: ReadTable,
+  keptGame: () => page.evaluate(ReadKeptGame),
+  keepGame: async (text) => void (await page.evaluate((kept) => sessionStorage.setItem("lukuruutu.game", kept), text)),
 };
 
 async function Answer(request) {
