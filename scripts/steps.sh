@@ -160,7 +160,7 @@ browsers_left() {
   for process in /proc/[0-9]*; do
     case $(cat "$process/comm" 2>/dev/null) in
       Xvfb | MiniBrowser | WebKitWebDriver | WebKitWebProces | chromium | firefox-esr | node)
-        if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qxF "LUKURUUTU_BROWSERS_OF=$LUKURUUTU_BROWSERS_OF"; then
+        if tr '\0' '\n' 2>/dev/null <"$process/environ" | grep -qxF "LUKURUUTU_BROWSERS_OF=$LUKURUUTU_BROWSERS_OF"; then
           echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" | cut -c1-120)"
         fi
         ;;

@@ -102,7 +102,9 @@ run_steps() {
 started=$(date +%s)
 run_status=0
 failed_steps=""
-run_steps "$(names_of no)" -j "$at_once" || run_status=$?
+# (Chosen alone, the timed steps set up their builds in their own pass.)
+setups="--fixture-exclude-any ."   # (any fixture: "." matches every name)
+if [ -n "$(names_of no)" ]; then run_steps "$(names_of no)" -j "$at_once" || run_status=$?; else setups=""; fi
 # The timed steps of each group whose other steps all passed, on their own,
 # with nothing being built or set up beside them.
 timed=""
@@ -118,7 +120,8 @@ for name in $(names_of yes); do
 done
 if [ -n "$timed" ]; then
   printf '\n==== the timed steps, after the rest\n'
-  run_steps "$(echo "$timed" | tr ' ' '\n' | grep .)" -j "$at_once" --fixture-exclude-any '.*' || run_status=$?
+  # shellcheck disable=SC2086
+  run_steps "$(echo "$timed" | tr ' ' '\n' | grep .)" -j "$at_once" $setups || run_status=$?
   for name in $timed; do printf '\n==== %s:\n' "$name" && cat "$logs/$name.log"; done
 fi
 end_marked
