@@ -3,9 +3,12 @@
 # command need that this machine lacks, but only when run as root (as CI
 # is); otherwise names the packages and the command that installs them, and
 # fails. Installs nothing when everything is there.
-# scripts/install-test-tools.sh STEP...
+# scripts/install-test-tools.sh [--missing] STEP...: with --missing, only
+# names what is missing, one package a line.
 set -eu
 
+dry=no
+if [ "${1-}" = --missing ]; then dry=yes && shift; fi
 missing=""
 need() {   # need COMMAND-OR-FILE PACKAGE
   case "$1" in
@@ -13,54 +16,25 @@ need() {   # need COMMAND-OR-FILE PACKAGE
     *) command -v "$1" >/dev/null 2>&1 || missing="$missing $2" ;;
   esac
 }
-# What a step needs, beyond the compiler and CMake that every build does.
-tests() {   # the tests' build and the end-to-end tests' terminal
-  need /usr/include/gtest/gtest.h libgtest-dev
-  need /usr/include/benchmark/benchmark.h libbenchmark-dev
-  need tmux tmux
-  need addr2line binutils
-}
-windows() {
-  need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64
-  need /usr/src/googletest/CMakeLists.txt googletest
-  need zip zip
-  need unzip unzip
-}
-web() {
-  need em++ emscripten
-  need node nodejs
-  need npm npm
-  need /usr/src/googletest/CMakeLists.txt googletest
-}
-needs() {   # needs STEP
-  case $1 in
-    play) ;;
-    unit | sanitizers | soak) tests ;;
-    windows) tests; windows; need wine wine; need /usr/lib/wine/wine64 wine64 ;;
-    web)
-      tests; web; need chromium chromium; need firefox-esr firefox-esr; need valgrind valgrind
-      need WebKitWebDriver webkit2gtk-driver; need Xvfb xvfb
-      need callgrind_annotate valgrind
-      need /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf fonts-dejavu-core ;;
-    fuzz) need clang++ clang ;;
-    valgrind) tests; need valgrind valgrind ;;
-    format) need clang-format clang-format; need node nodejs; need npm npm; need shellcheck shellcheck; need pyflakes3 pyflakes3 ;;
-    tidy) tests; windows; web; need clang-tidy clang-tidy ;;
-    manual) need mandoc mandoc ;;
-    flags) need dpkg-buildflags dpkg-dev ;;
-    package)
-      tests; need dpkg-deb dpkg; need dpkg-shlibdeps dpkg-dev; need lintian lintian; need man man-db; need gzip gzip ;;
-    instructions) tests; need dpkg-buildflags dpkg-dev; need valgrind valgrind; need callgrind_annotate valgrind ;;
-    release) windows; web; need git git; need dpkg-deb dpkg; need dpkg-shlibdeps dpkg-dev; need sha256sum coreutils ;;
-  esac
-}
 need cmake cmake
 need g++ g++
 need make make
-for step in "$@"; do needs "$step"; done
+# What the steps need, beyond the compiler and CMake that every build does:
+# each step declares its own in scripts/steps.sh. libFuzzer's runtime, in a
+# package named for clang's major version, is looked for once clang is there.
+fuzzer=no
+pairs=$(sh "$(dirname "$0")/steps.sh" --needs "$@")
+for pair in $pairs; do
+  case $pair in
+    libfuzzer=*) fuzzer=yes ;;
+    *) need "${pair%%=*}" "${pair#*=}" ;;
+  esac
+done
 
 install() {
   [ -z "$missing" ] && return 0
+  # shellcheck disable=SC2086
+  if [ "$dry" = yes ]; then printf '%s\n' $missing | sort -u && return 0; fi
   # shellcheck disable=SC2086
   missing=" $(printf '%s\n' $missing | sort -u | tr '\n' ' ' | sed 's/ $//')"
   if [ "$(id -u)" -ne 0 ]; then
@@ -77,8 +51,7 @@ install() {
 }
 install
 
-# libFuzzer's runtime comes in a package named for clang's major version.
-case " $* " in *" fuzz "*) ;; *) exit 0 ;; esac
+[ "$fuzzer" = yes ] && [ "$dry" = no ] || exit 0
 probe=$(mktemp -d)
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' > "$probe/fuzz.cpp"
 if ! clang++ -fsanitize=fuzzer "$probe/fuzz.cpp" -o "$probe/fuzz" 2>/dev/null; then
