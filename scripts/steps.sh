@@ -300,7 +300,7 @@ step_instructions() { scripts/search-instructions.sh; }
 
 # Of the commit, not of the work tree's changes: a release is made of a
 # commit alone.
-step release --about "the release of the commit, made twice from clones at two paths, to the same bytes" \
+step release --about "the release of the commit, made twice from clones at two paths, to the same bytes; the release script's refusals, failures and interrupts" \
   --needs "$needs_windows $needs_web git=git $needs_debian_package sha256sum=coreutils" \
   --timeout 3600 --processors 2 --cost 150
 step_release() {
@@ -317,6 +317,7 @@ step_release() {
   [ "$(find "$one" -type f | wc -l)" -eq 6 ] || { echo "dist/ holds not six files but: $(find "$one" -type f)"; return 1; }
   (cd "$one" && sha256sum --quiet -c SHA256SUMS)
   cmp "$one/SHA256SUMS" "$two/SHA256SUMS" || { echo "two releases of the commit differ"; diff "$one/SHA256SUMS" "$two/SHA256SUMS"; return 1; }
+  tests/release_test.sh "$one"
   echo "the release, made twice at two paths: the same bytes"
 }
 
