@@ -201,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(, HintKey, testing::Values(
     HintTurn{"AmongTheOtherMessages", true, 2, "x?4??1", {texts::Hint, LevelTwoHint, texts::MarkerRefusal,
                                                            LevelTwoHint, LevelTwoHint}},
     HintTurn{"OtherKeysUnchanged", true, 2, "/h\x1b[A3", {texts::Hint, texts::Hint, texts::Hint, texts::Hint}},
+    // F5's second code is the hint key's code, and stays F5's.
+    HintTurn{"FunctionKeyOfTheSameCode", true, 2, "\x1b[15~?3", {texts::Hint, texts::Hint, LevelTwoHint}},
+    HintTurn{"NulThenHintKey", true, 2, std::string("\0?3", 3), {texts::Hint, texts::Hint, LevelTwoHint}},
     HintTurn{"HintsOff", false, 2, "?2", {texts::Hint}},
     HintTurn{"HintsOffAtTheTop", false, HighestLevel, "x??1", {texts::Hint, texts::Hint, texts::Hint}}),
     [](const testing::TestParamInfo<HintTurn>& info) { return std::string(info.param.name); });

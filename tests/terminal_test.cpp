@@ -17,10 +17,12 @@
 #include <thread>
 
 #include "game/deal.h"
+#include "game/game_options.h"
 #include "game/game_state.h"
 #include "game/tick_count.h"
 #include "game_fixture.h"
 #include "game_player.h"
+#include "player_yardstick.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "terminal_games.h"
@@ -142,6 +144,56 @@ TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
   const std::size_t reply = output.find("\x1b[2J");
   ASSERT_NE(reply, std::string::npos);
   EXPECT_EQ(output.find("\x1b[2J", reply + 1), std::string::npos) << "drawn again before the keys were read";
+}
+
+// The line that the hint key writes for a hint of the player's yardstick.
+std::string HintLine(const PlayerYardstickMove& move) {
+  std::string line = texts::PlayerHint + std::to_string(move.row);
+  if (!move.valued) return line + " (ainoa)";
+  return line + " (arvo " + (move.value > 0 ? "+" : "") + std::to_string(move.value) + ")";
+}
+
+// With --hints, ? writes the row of a plain search for the player's side at
+// the level's depth below the scores, and the turn goes on; a level and the
+// hints change nothing on the first screen. Without --hints, ? is a key like
+// any other, at the default level as at another.
+TEST_F(Terminal, HintKeyShowsTheSearchsRowOnlyWithHints) {
+  struct Case {
+    const char* options;
+    int level;
+    bool hints;
+  };
+  for (const Case& given : {Case{" --hints --level 3", 3, true}, Case{" --level=1 --hints", 1, true},
+                            Case{" --hints", HighestLevel, true}, Case{"", HighestLevel, false},
+                            Case{" --level 2", 2, false}}) {
+    Scratch scratch;
+    Start(scratch.NotingStatus(Binary + given.options), 82, 30);
+    std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+    ASSERT_TRUE(shown) << given.options;
+    CheckFirstScreen(*shown);
+    Grid grid{};
+    ASSERT_TRUE(ReadGrid(shown->rows, grid)) << given.options;
+    int markerRow = 0, markerColumn = 0;
+    for (int row = 1; row <= BoardSize; ++row)
+      for (int column = 1; column <= BoardSize; ++column)
+        if (grid(row, column) == MarkerCell) markerRow = row, markerColumn = column;
+    const PlayerYardstickMove expected =
+        PlayerYardstick(grid, markerRow, markerColumn, 0, SearchPlyOfLevel(given.level));
+    ASSERT_NE(expected.row, 0);
+    const std::string line = given.hints ? HintLine(expected) : std::string(texts::Hint);
+    tmux->SendText("?");
+    ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) { return ShowsUnderTheScores(screen, line); }))
+        << given.options << ": no " << line << " in\n" << Joined(tmux->Screen());
+    // A second ? writes the line once more, under the first; the game waits on.
+    tmux->SendText("?");
+    ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) {
+      return screen.rows.size() > ScoreLine + 1 && screen.rows[ScoreLine + 1] == line && screen.cursorRow == ScoreLine + 3;
+    })) << given.options << "\n" << Joined(tmux->Screen());
+    EXPECT_TRUE(scratch.Read("status").empty()) << given.options;
+    tmux->SendKeys("Escape");
+    tmux->SendText(std::to_string(expected.row));
+    EXPECT_EQ(scratch.AwaitNumber("status"), 0) << given.options;
+  }
 }
 
 // A key's bytes may reach the game apart, as over a slow link: an arrow whose

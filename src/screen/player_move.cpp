@@ -47,6 +47,9 @@ void ReadPlayerMove() {
   // Fixed for the whole turn: every digit names a row of this column.
   const std::uint8_t moveColumn = MarkerCol;
   bool moveMade = false;
+  // The code after a 0 is a key's second code: F5's is HintKey's code, but F5
+  // is no hint key.
+  bool secondCode = false;
   do {
     std::uint8_t key = GetKey();
     if (key == EscapeKey) {
@@ -54,11 +57,12 @@ void ReadPlayerMove() {
     } else if (key >= '1' && key <= '9') {
       std::uint8_t chosenRow = static_cast<std::uint8_t>(key - '0');
       moveMade = TakePlayerCell(chosenRow, moveColumn);
-    } else if (key == HintKey && HintKeyShowsHint) {
+    } else if (key == HintKey && HintKeyShowsHint && !secondCode) {
       ShowHint();
     } else {
       WriteLine(DigitHint);
     }
+    secondCode = key == 0 && !secondCode;
   } while (!moveMade);
 }
 
