@@ -167,8 +167,9 @@ class HintKey : public GameStateTestWithParam<HintTurn> {
 
 TEST_P(HintKey, ShowsTheSearchsRowOnlyWithHintsOn) {
   const HintTurn& turn = GetParam();
-  LoadPosition({{1, ". . 7 9 . . . . ."}, {2, ". . 5 1 . . . . ."}, {3, ". . -6 . . . . . ."}, {4, ". . # . . . . . ."}},
-               3, 10, 4);
+  LoadPosition(
+      {{1, ". . 7 9 . . . . ."}, {2, ". . 5 1 . . . . ."}, {3, ". . -6 . . . . . ."}, {4, ". . # . . . . . ."}}, 3, 10,
+      4);
   UseOptions({turn.level, turn.hints});
   DrawScreen();
   device.Type(turn.keys);

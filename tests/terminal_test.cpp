@@ -163,9 +163,9 @@ TEST_F(Terminal, HintKeyShowsTheSearchsRowOnlyWithHints) {
     int level;
     bool hints;
   };
-  for (const Case& given : {Case{" --hints --level 3", 3, true}, Case{" --level=1 --hints", 1, true},
-                            Case{" --hints", HighestLevel, true}, Case{"", HighestLevel, false},
-                            Case{" --level 2", 2, false}}) {
+  for (const Case& given :
+       {Case{" --hints --level 3", 3, true}, Case{" --level=1 --hints", 1, true}, Case{" --hints", HighestLevel, true},
+        Case{"", HighestLevel, false}, Case{" --level 2", 2, false}}) {
     Scratch scratch;
     Start(scratch.NotingStatus(Binary + given.options), 82, 30);
     std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
@@ -183,12 +183,16 @@ TEST_F(Terminal, HintKeyShowsTheSearchsRowOnlyWithHints) {
     const std::string line = given.hints ? HintLine(expected) : std::string(texts::Hint);
     tmux->SendText("?");
     ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) { return ShowsUnderTheScores(screen, line); }))
-        << given.options << ": no " << line << " in\n" << Joined(tmux->Screen());
+        << given.options << ": no " << line << " in\n"
+        << Joined(tmux->Screen());
     // A second ? writes the line once more, under the first; the game waits on.
     tmux->SendText("?");
     ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) {
-      return screen.rows.size() > ScoreLine + 1 && screen.rows[ScoreLine + 1] == line && screen.cursorRow == ScoreLine + 3;
-    })) << given.options << "\n" << Joined(tmux->Screen());
+      return screen.rows.size() > ScoreLine + 1 && screen.rows[ScoreLine + 1] == line &&
+             screen.cursorRow == ScoreLine + 3;
+    })) << given.options
+        << "\n"
+        << Joined(tmux->Screen());
     EXPECT_TRUE(scratch.Read("status").empty()) << given.options;
     tmux->SendKeys("Escape");
     tmux->SendText(std::to_string(expected.row));

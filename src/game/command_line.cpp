@@ -119,8 +119,7 @@ int ReadArguments(int argc, char** argv, GameOptions& options) {
     } else if (argument.starts_with("--level=")) {
       value = argument.substr(LevelOption.size() + 1);
     } else {
-      return Refuse("unknown argument '" + Printable(argument) +
-                    "'; the game takes --level N and --hints");
+      return Refuse("unknown argument '" + Printable(argument) + "'; the game takes --level N and --hints");
     }
     if (levelGiven) return Refuse("--level given twice: give one level, " + LevelRange);
     levelGiven = true;

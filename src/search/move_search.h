@@ -14,9 +14,9 @@ void WarmUpSearch();
 
 // The row that the computer's search would take for the player now.
 struct PlayerHint {
-  int row;      // 1..9; 0 when the marker's column holds no number
-  bool valued;  // false when the column held one number, taken unvalued
-  int value;    // the row's value: the player's total minus the computer's, as the search backs it up
+  int row;       // 1..9; 0 when the marker's column holds no number
+  bool valued;   // false when the column held one number, taken unvalued
+  int value;     // the row's value: the player's total minus the computer's, as the search backs it up
 };
 
 // The computer's search, MaxSearchPly deep, run for the player on the
