@@ -190,9 +190,9 @@ void PrintTo(const HintTurn& param, std::ostream* out) { *out << param.name; }
 // computer at 4 - 3, ten-fold 10. The top level sees row 2 through to the
 // end: the computer's 1, the player's 9, the computer's 7, the player's -6,
 // and the computer left with nothing at 11 - 18, ten-fold 70 for the player.
-const std::string LevelOneHint = std::string(texts::PlayerHint) + "1 (arvo +14)";
-const std::string LevelTwoHint = std::string(texts::PlayerHint) + "2 (arvo +11)";
-const std::string TopLevelHint = std::string(texts::PlayerHint) + "2 (arvo +70)";
+const std::string LevelOneHint = std::string(texts::PlayerHint) + " 1 (arvo +14)";
+const std::string LevelTwoHint = std::string(texts::PlayerHint) + " 2 (arvo +11)";
+const std::string TopLevelHint = std::string(texts::PlayerHint) + " 2 (arvo +70)";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, HintKey, testing::Values(
@@ -219,23 +219,23 @@ TEST_F(Levels, HintSaysAnOnlyRowAndSignsItsValue) {
   DrawScreen();
   device.Type("?3");
   ReadPlayerMove();
-  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + "3 (ainoa)");
+  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + " 3 (ainoa)");
   LoadPosition({{3, ". . -6 . . . . . ."}, {5, ". . 6 . . . . . ."}, {4, ". . # . . . . . ."}}, 0, 0, 4);
   DrawScreen();
   device.Type("?5");
   ReadPlayerMove();
   // Row 3 at -6 and row 5 at +6 both leave the computer nothing: -60 and +60.
-  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + "5 (arvo +60)");
+  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + " 5 (arvo +60)");
   LoadPosition({{3, ". . -6 . . . . . ."}, {5, ". . -6 . . . . . ."}, {4, ". . # . . . . . ."}}, 0, 6, 4);
   DrawScreen();
   device.Type("?5");
   ReadPlayerMove();
-  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + "3 (arvo 0)");
+  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + " 3 (arvo 0)");
   LoadPosition({{3, ". . -6 . . . . . ."}, {5, ". . -7 . . . . . ."}, {4, ". . # . . . . . ."}}, 0, 0, 4);
   DrawScreen();
   device.Type("?5");
   ReadPlayerMove();
-  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + "3 (arvo -60)");
+  EXPECT_EQ(device.Line(25), std::string(texts::PlayerHint) + " 3 (arvo -60)");
 }
 
 }   // namespace

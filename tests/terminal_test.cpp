@@ -148,7 +148,7 @@ TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
 
 // The line that the hint key writes for a hint of the player's yardstick.
 std::string HintLine(const PlayerYardstickMove& move) {
-  std::string line = texts::PlayerHint + std::to_string(move.row);
+  std::string line = std::string(texts::PlayerHint) + " " + std::to_string(move.row);
   if (!move.valued) return line + " (ainoa)";
   return line + " (arvo " + (move.value > 0 ? "+" : "") + std::to_string(move.value) + ")";
 }
