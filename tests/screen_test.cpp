@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(, PlayerMove, testing::Values(
     Turn{"RefusalThenHintThenRefusal", "4q24" "7", {MarkerRefusal, Hint, EmptyRefusal, MarkerRefusal}, 7, -1, false},
     Turn{"HintKeys", std::string("0a \r\x7f\b\t\x03\x13", 9) + "9", {Hint, Hint, Hint, Hint, Hint, Hint, Hint, Hint, Hint}, 9, -3, false},
     Turn{"LetterFromAFinnishKeyboard", "ä1", {Hint}, 1, 7, false},
+    Turn{"QuestionMarkWithoutHintsOn", "?1", {Hint}, 1, 7, false},
     Turn{"ArrowTwice", "\x1b[A1", {Hint, Hint}, 1, 7, false},
     Turn{"FunctionKeyTwice", "\x1b[15~1", {Hint, Hint}, 1, 7, false},
     Turn{"KeypadDigit", "\x1bOq", {}, 1, 7, false},

@@ -17,10 +17,12 @@
 #include <thread>
 
 #include "game/deal.h"
+#include "game/game_options.h"
 #include "game/game_state.h"
 #include "game/tick_count.h"
 #include "game_fixture.h"
 #include "game_player.h"
+#include "player_yardstick.h"
 #include "screen/board_screen.h"
 #include "screen_reader.h"
 #include "terminal_games.h"
@@ -142,6 +144,60 @@ TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
   const std::size_t reply = output.find("\x1b[2J");
   ASSERT_NE(reply, std::string::npos);
   EXPECT_EQ(output.find("\x1b[2J", reply + 1), std::string::npos) << "drawn again before the keys were read";
+}
+
+// The line that the hint key writes for a hint of the player's yardstick.
+std::string HintLine(const PlayerYardstickMove& move) {
+  std::string line = std::string(texts::PlayerHint) + " " + std::to_string(move.row);
+  if (!move.valued) return line + " (ainoa)";
+  return line + " (arvo " + (move.value > 0 ? "+" : "") + std::to_string(move.value) + ")";
+}
+
+// With --hints, ? writes the row of a plain search for the player's side at
+// the level's depth below the scores, and the turn goes on; a level and the
+// hints change nothing on the first screen. Without --hints, ? is a key like
+// any other, at the default level as at another.
+TEST_F(Terminal, HintKeyShowsTheSearchsRowOnlyWithHints) {
+  struct Case {
+    const char* options;
+    int level;
+    bool hints;
+  };
+  for (const Case& given :
+       {Case{" --hints --level 3", 3, true}, Case{" --level=1 --hints", 1, true}, Case{" --hints", HighestLevel, true},
+        Case{"", HighestLevel, false}, Case{" --level 2", 2, false}}) {
+    Scratch scratch;
+    Start(scratch.NotingStatus(Binary + given.options), 82, 30);
+    std::optional<Capture> shown = tmux->WaitFor(ScoreLineShown);
+    ASSERT_TRUE(shown) << given.options;
+    CheckFirstScreen(*shown);
+    Grid grid{};
+    ASSERT_TRUE(ReadGrid(shown->rows, grid)) << given.options;
+    int markerRow = 0, markerColumn = 0;
+    for (int row = 1; row <= BoardSize; ++row)
+      for (int column = 1; column <= BoardSize; ++column)
+        if (grid(row, column) == MarkerCell) markerRow = row, markerColumn = column;
+    const PlayerYardstickMove expected =
+        PlayerYardstick(grid, markerRow, markerColumn, 0, SearchPlyOfLevel(given.level));
+    ASSERT_NE(expected.row, 0);
+    const std::string line = given.hints ? HintLine(expected) : std::string(texts::Hint);
+    tmux->SendText("?");
+    ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) { return ShowsUnderTheScores(screen, line); }))
+        << given.options << ": no " << line << " in\n"
+        << Joined(tmux->Screen());
+    // A second ? writes the line once more, under the first; the game waits on.
+    tmux->SendText("?");
+    ASSERT_TRUE(tmux->WaitFor([&](const Capture& screen) {
+      return screen.rows.size() > ScoreLine + 1 && screen.rows[ScoreLine + 1] == line &&
+             screen.cursorRow == ScoreLine + 3;
+    })) << given.options
+        << "\n"
+        << Joined(tmux->Screen());
+    EXPECT_TRUE(scratch.Read("status").empty()) << given.options;
+    tmux->SendKeys("Escape");
+    tmux->SendText(std::to_string(expected.row));
+    EXPECT_EQ(scratch.AwaitNumber("status"), 0) << given.options;
+  }
 }
 
 // A key's bytes may reach the game apart, as over a slow link: an arrow whose
@@ -322,6 +378,8 @@ void PrintTo(const Arguments& param, std::ostream* out) { *out << param.name; }
 
 class CommandLine : public testing::TestWithParam<Arguments> {};
 
+const std::string Usage = "Usage: lukuruutu [--level N] [--hints] | --help | --version\n";
+
 // Lines as a Windows program ends them in text mode, CR LF, become plain LF.
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
@@ -342,7 +400,8 @@ TEST_P(CommandLine, AnswersBeforeTheGameStarts) {
   EXPECT_EQ(WithoutCarriageReturns(scratch.Read("error")), given.error);
 }
 
-const std::string Refusal = "; the game takes none (try lukuruutu --help)\n";
+const std::string Refusal = "; the game takes --level N and --hints (try lukuruutu --help)\n";
+const std::string TryHelp = " (try lukuruutu --help)\n";
 
 // The help names the platform's own key that ends the game at once, where the
 // rest is told, and where to report a bug.
@@ -380,15 +439,37 @@ TEST(CommandLineHelp, SlashQuestionMarkOnWindowsOnly) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(, CommandLine, testing::Values(
-    Arguments{"Help", "--help", 0, "Usage: lukuruutu [--help | --version]\n", ""},
-    Arguments{"HelpAndMore", "--help now", 0, "Usage: lukuruutu [--help | --version]\n", ""},
-    Arguments{"HelpAndVersion", "--help --version", 0, "Usage: lukuruutu [--help | --version]\n", ""},
+    Arguments{"Help", "--help", 0, Usage, ""},
+    Arguments{"HelpAndMore", "--help now", 0, Usage, ""},
+    Arguments{"HelpAndVersion", "--help --version", 0, Usage, ""},
+    Arguments{"HelpAndLevel", "--help --level 0", 0, Usage, ""},
     Arguments{"Version", "--version", 0, "lukuruutu " LUKURUUTU_VERSION "\nCopyright (c) 2026 the lukuruutu authors\n"
               "MIT licence: free to use, copy, change and share, with no warranty.\n", ""},
-    Arguments{"VersionAndMore", "--version now", 2, "", "lukuruutu: unknown argument 'now'" + Refusal},
+    Arguments{"VersionAndMore", "--version now", 2, "", "lukuruutu: unknown argument 'now' after --version" + TryHelp},
     Arguments{"Unknown", "--bogus", 2, "", "lukuruutu: unknown argument '--bogus'" + Refusal},
     Arguments{"Plain", "game", 2, "", "lukuruutu: unknown argument 'game'" + Refusal},
-    Arguments{"ControlCharacters", "\"$(printf 'x\\033[2Jy')\"", 2, "", "lukuruutu: unknown argument 'x?[2Jy'" + Refusal}),
+    Arguments{"ControlCharacters", "\"$(printf 'x\\033[2Jy')\"", 2, "", "lukuruutu: unknown argument 'x?[2Jy'" + Refusal},
+    Arguments{"UnknownAfterOptions", "--hints --level 3 --levels", 2, "", "lukuruutu: unknown argument '--levels'" + Refusal},
+    Arguments{"LevelMissing", "--level", 2, "", "lukuruutu: --level needs a level from 1 to 9" + TryHelp},
+    Arguments{"LevelMissingAfterHints", "--hints --level", 2, "", "lukuruutu: --level needs a level from 1 to 9" + TryHelp},
+    Arguments{"LevelZero", "--level 0", 2, "", "lukuruutu: no level '0': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelAboveTheTop", "--level 10", 2, "", "lukuruutu: no level '10': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelNegative", "--level -1", 2, "", "lukuruutu: no level '-1': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelSigned", "--level +3", 2, "", "lukuruutu: no level '+3': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelNotANumber", "--level easy", 2, "", "lukuruutu: no level 'easy': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelEmpty", "--level ''", 2, "", "lukuruutu: no level '': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelEmptyAfterEquals", "--level=", 2, "", "lukuruutu: no level '': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelJunkAfter", "--level 3x", 2, "", "lukuruutu: no level '3x': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelBlankAfter", "'--level=3 '", 2, "", "lukuruutu: no level '3 ': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelHuge", "--level 99999999999999999999", 2, "",
+              "lukuruutu: no level '99999999999999999999': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelControlCharacters", "--level \"$(printf '3\\033[2J')\"", 2, "",
+              "lukuruutu: no level '3?[2J': the levels are 1 to 9" + TryHelp},
+    Arguments{"LevelTwice", "--level 3 --level 3", 2, "", "lukuruutu: --level given twice: give one level, 1 to 9" + TryHelp},
+    Arguments{"LevelTwiceBothForms", "--level=2 --hints --level 5", 2, "",
+              "lukuruutu: --level given twice: give one level, 1 to 9" + TryHelp},
+    Arguments{"HintsTwice", "--hints --level 4 --hints", 2, "", "lukuruutu: --hints given twice" + TryHelp},
+    Arguments{"VersionAfterAnOption", "--hints --version", 2, "", "lukuruutu: unknown argument '--version'" + Refusal}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 // clang-format on
 

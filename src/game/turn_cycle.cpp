@@ -86,8 +86,14 @@ void PlayGame() {
   if (GameOver) AnnounceResult();
 }
 
-void PlayGames() {
+void UseOptions(const GameOptions& options) {
+  MaxSearchPly = SearchPlyOfLevel(options.level);
+  HintKeyShowsHint = options.hints;
+}
+
+void PlayGames(const GameOptions& options) {
   InitProgram();
+  UseOptions(options);
   do PlayGame();
   while (!QuitRequested);
 }

@@ -470,10 +470,15 @@ void StoreGameState(const Search& s) {
   MoveNodesTaken = s.nodesTaken;
 }
 
-// Steps 2 to 7 of ComputerMove. Out of line, and one function for the game
-// and the warm-up alike: a browser's WebAssembly engine first runs a function
-// unoptimised and makes it fast only for its later calls.
-LUKURUUTU_NOINLINE void SearchAndMove() {
+// What SearchAndMove says of the column it took when it valued none: the
+// row held one number, taken unvalued, or none.
+constexpr int NotValued = -32768;
+
+// Steps 2 to 7 of ComputerMove. Out of line, and one function for the game,
+// the warm-up and the player's hint alike: a browser's WebAssembly engine
+// first runs a function unoptimised and makes it fast only for its later
+// calls. Returns the value of the column taken, or NotValued.
+LUKURUUTU_NOINLINE int SearchAndMove() {
   // 2. The root: the position the player's move has reached.
   Search s{};
   s.searchPly = 1;
@@ -501,8 +506,9 @@ LUKURUUTU_NOINLINE void SearchAndMove() {
     ReleasePlyFrame(s, rootFrame);
     StoreGameState(s);
     GameOver = true;
-    return;
+    return NotValued;
   }
+  int value = NotValued;
   if (s.openList->next == nullptr) {
     // 5. A single candidate is taken without valuing it.
     s.chosenColumn = s.openList->index;
@@ -519,6 +525,8 @@ LUKURUUTU_NOINLINE void SearchAndMove() {
       SearchAnyDepth(s);
     else
       SearchDepthTen(s);
+    // The root's best is the one value backed up into it: the chosen column's.
+    value = rootFrame->best;
     ReleasePlyFrame(s, rootFrame);
   }
 
@@ -528,6 +536,7 @@ LUKURUUTU_NOINLINE void SearchAndMove() {
   StoreGameState(s);
   ComputerScore = static_cast<std::int16_t>(ComputerScore + DealtBoard(MarkerRow, MarkerCol));
   ComputerToMove = false;
+  return value;
 }
 
 // The warm-up's position: numbers only in a 6 x 6 corner, the marker inside
@@ -577,4 +586,40 @@ void WarmUpSearch() {
   ComputerToMove = computerToMove;
   GameOver = gameOver;
   MoveNodesTaken = moveNodesTaken;
+}
+
+PlayerHint HintForPlayer() {
+  const Grid board = Board, dealtBoard = DealtBoard;
+  const std::uint8_t markerRow = MarkerRow, markerCol = MarkerCol;
+  const std::int16_t computerScore = ComputerScore, playerScore = PlayerScore;
+  const std::int16_t searchPly = SearchPly;
+  const bool computerToMove = ComputerToMove, gameOver = GameOver;
+  const std::uint64_t moveNodesTaken = MoveNodesTaken;
+
+  // The mirror: rows and columns exchanged, so that the player's column is
+  // the computer's row, and the two scores exchanged, so that the search's
+  // score, the mover's total minus the other's, is the player's lead.
+  for (int row = 1; row <= BoardSize; ++row)
+    for (int column = 1; column <= BoardSize; ++column) {
+      Board(row, column) = board(column, row);
+      DealtBoard(row, column) = dealtBoard(column, row);
+    }
+  MarkerRow = markerCol;
+  MarkerCol = markerRow;
+  ComputerScore = playerScore;
+  PlayerScore = computerScore;
+  const int value = SearchAndMove();
+  PlayerHint hint{GameOver ? 0 : MarkerCol, value != NotValued, value == NotValued ? 0 : value};
+
+  Board = board;
+  DealtBoard = dealtBoard;
+  MarkerRow = markerRow;
+  MarkerCol = markerCol;
+  ComputerScore = computerScore;
+  PlayerScore = playerScore;
+  SearchPly = searchPly;
+  ComputerToMove = computerToMove;
+  GameOver = gameOver;
+  MoveNodesTaken = moveNodesTaken;
+  return hint;
 }

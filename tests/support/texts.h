@@ -15,6 +15,8 @@ inline constexpr char Waiting[] = "Odota. Mietin.";
 inline constexpr char Win[] = "Onneksi olkoon! Voitit!!";
 inline constexpr char Draw[] = "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(";
 inline constexpr char Loss[] = "Hah hah. Hävisit taas!";
+// The hint key's line with --hints, up to the blank before the row's number.
+inline constexpr char PlayerHint[] = "Vihje: rivi";
 inline constexpr char Prompt[] = "Paina jotain näppäintä aloittaaksesi uuden pelin";
 
 }   // namespace texts
