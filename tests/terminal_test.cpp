@@ -289,6 +289,56 @@ TEST(Pipes, KeysComingByteByByteAreEachTaken) {
   EXPECT_EQ(Hints(scratch.Read("output")), static_cast<std::size_t>(Keys));
 }
 
+// Keys that are all in the pipe, its end too, before the game first reads:
+// the game ends as the keys say, as it does when they come one by one.
+// (Under Wine, through the Windows build's reader thread, which then finds
+// the bytes and the end in one go.)
+struct WholeInput {
+  const char* name;
+  std::string keys;
+  int status;
+  std::size_t hints;
+};
+
+void PrintTo(const WholeInput& input, std::ostream* out) { *out << input.name; }
+
+class PipedWhole : public testing::TestWithParam<WholeInput> {};
+
+TEST_P(PipedWhole, EndsAsTheKeysSay) {
+  Scratch scratch;
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const std::string& keys = GetParam().keys;
+  ASSERT_EQ(write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(input[1]);
+  const pid_t game = fork();
+  if (game == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    execl("/bin/sh", "sh", "-c", ("exec timeout 20 " + Binary + " > " + scratch.File("output") + " 2>&1").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().status) << OutputEnd(scratch);
+  EXPECT_EQ(Hints(scratch.Read("output")), GetParam().hints);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PipedWhole,
+                         testing::Values(WholeInput{"Nothing", "", 2, 0}, WholeInput{"Keys", "xyz", 2, 3},
+                                         WholeInput{"EscapeAndAMove",
+                                                    "\x1b"
+                                                    "123456789",
+                                                    0, 0},
+                                         WholeInput{"KeysEscapeAndAMove",
+                                                    "xy\x1b"
+                                                    "123456789",
+                                                    0, 2}),
+                         [](const testing::TestParamInfo<WholeInput>& info) { return std::string(info.param.name); });
+
 // A reader that goes away ends the program at once, by SIGPIPE, instead of
 // leaving it writing into nothing.
 TEST(Pipes, ClosedOutputEndsTheProgram) {
