@@ -144,6 +144,19 @@ TEST_F(Terminal, KeysTypedDuringTheSearchComeBeforeARedraw) {
   EXPECT_EQ(output.find("\x1b[2J", reply + 1), std::string::npos) << "drawn again before the keys were read";
 }
 
+// Ctrl+S and Ctrl+Q are keys too, each a hint: the terminal's flow control
+// is off while the game plays, so Ctrl+S does not stop its output, nor does
+// the terminal keep Ctrl+Q to itself.
+TEST_F(GameInTmux, FlowControlKeysAreKeys) {
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
+  tmux->SendKeys("C-s");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25))) << "Ctrl+S gave no hint";
+  tmux->SendKeys("C-q");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(26))) << "Ctrl+Q gave no hint";
+  QuitWithALegalMove();
+  EXPECT_EQ(Status(), 0);
+}
+
 // A key's bytes may reach the game apart, as over a slow link: an arrow whose
 // bytes come 150 ms apart is still the arrow (two hints), not Escape; so the
 // next legal move does not end the game.
