@@ -134,11 +134,11 @@ step_windows() {
   # program, closed streams (<&- >&-) giving status 0, a closed output not
   # ending it by SIGPIPE.
   LUKURUUTU_PROGRAM="wine $PWD/build-windows/lukuruutu.exe" run_named_tests build/tests/lukuruutu_terminal_tests \
-    'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:Pipes.Scripted*:Pipes.Sequence*:Pipes.KeysComing*:Play.*:CommandLine*'
+    'Terminal.FirstScreen*:Terminal.Narrow*:Terminal.EndOfPipedInput*:Pipes.EndOfInput*:PipedWhole.*:Pipes.Scripted*:Pipes.Sequence*:Pipes.KeysComing*:Play.*:CommandLine*'
   # The pipe tests once more through the reader thread, which this Wine's
   # pipes, always open to a look, would otherwise never start.
   LUKURUUTU_PROGRAM="wine $PWD/build-windows/tests/lukuruutu_pipe_reader.exe" run_named_tests \
-    build/tests/lukuruutu_terminal_tests 'Pipes.EndOfInput*:Pipes.Escape*:Pipes.Scripted*:Pipes.Sequence*:Pipes.KeysComing*'
+    build/tests/lukuruutu_terminal_tests 'Pipes.EndOfInput*:PipedWhole.*:Pipes.Escape*:Pipes.Scripted*:Pipes.Sequence*:Pipes.KeysComing*'
   scripts/check-zip.sh build-windows
   wineserver -k 2>/dev/null || true
 }

@@ -299,7 +299,15 @@ INSTANTIATE_TEST_SUITE_P(, GameEnd, testing::Values(
     Ending{"WinBehindZero", EmptyRow, -5, -3, true, "", Win, true},
     Ending{"LossBehindZero", EmptyRow, -3, -5, true, "", Loss, true},
     Ending{"Win", EmptyRow, 3, 5, true, "", Win, true},
-    Ending{"Loss", EmptyRow, 5, 3, true, "", Loss, true}), EndingName);
+    Ending{"Loss", EmptyRow, 5, 3, true, "", Loss, true},
+    // -15, the lowest number, is one to take like any other: a line that
+    // holds nothing else is no empty line, at either side's turn.
+    Ending{"PlayerColumnHoldingOnlyMinusFifteen",
+           {{2, ". . . . 4 . 3 . ."}, {5, ". . . . # . . . ."}, {8, ". . . . . . -15 . ."}},
+           0, 0, false, "28", Loss, true},
+    Ending{"ComputerRowHoldingOnlyMinusFifteen",
+           {{2, ". . . . 4 . -15 . ."}, {5, ". . . . # . . . ."}, {8, ". . . . . . 3 . ."}},
+           0, 0, false, "28", Win, true}), EndingName);
 // clang-format on
 
 // Escape at the prompt deals the next game; it is no request to quit.

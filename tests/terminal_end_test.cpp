@@ -6,13 +6,14 @@
 //
 // Here: Escape and a move, Ctrl+\ and other signals, a limit on CPU time,
 // closed streams, a terminal that is not the session's, stalled output (a
-// terminal or a pipe that does not read, a redraw after a continue),
+// terminal, a pipe or a socket that does not read, a redraw after a continue),
 // exhausted memory, continues racing the end; the mode and auto-wrap
 // restored, no core file, the keys typed for the game and a paste kept from
 // the shell.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -339,6 +340,56 @@ TEST(StalledPipeOutput, QuitKeyEndsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, StalledOutputAndTypedAhead, testing::Values(1000, 4200, 8000));
+
+// The game's output a Unix socket whose reader has stopped reading (a
+// logger, a multiplexer that stalled): the keys typed at the terminal are
+// taken in all the same, so that the quit key gets through, and a signal to
+// end ends the game at once; the terminal is given back either way.
+struct SocketEnd {
+  const char* name;
+  int signal;   // sent from outside; 0: the quit key typed
+};
+
+class StalledSocketOutput : public testing::TestWithParam<SocketEnd> {};
+
+TEST_P(StalledSocketOutput, EndsAtOnceAndGivesTheTerminalBack) {
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const int reader = sockets[0];
+  fcntl(reader, F_SETFD, FD_CLOEXEC);
+  fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) | O_NONBLOCK);
+  // A small buffer, so that a few hints fill it.
+  const int smallest = 1;
+  setsockopt(sockets[1], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest);
+  const std::string fd = std::to_string(sockets[1]);
+  PtyGame game("exec " + Binary + " >&" + fd + " " + fd + ">&-");
+  close(sockets[1]);
+  std::string output;
+  ASSERT_TRUE(Eventually([&] {
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+    return output.find("Koneen pisteet: 0 Pelaajan pisteet: 0") != std::string::npos;
+  }));
+  // From here on nothing reads: each hint fills the socket further.
+  if (GetParam().signal == 0) {
+    TypeAheadThenQuit(game.Keyboard(), 6000);
+  } else {
+    game.Type(std::string(200, 'x'));
+    std::this_thread::sleep_for(300ms);   // the game blocked writing
+    kill(game.pid, GetParam().signal);
+  }
+  const int expected = GetParam().signal == 0 ? SIGQUIT : GetParam().signal;
+  std::optional<int> status = game.Ended(1500ms, false);
+  ASSERT_TRUE(status) << "still running after the " << GetParam().name;
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == expected) << "status " << *status;
+  EXPECT_TRUE(game.ModeAsFound());
+  close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StalledSocketOutput,
+                         testing::Values(SocketEnd{"QuitKey", 0}, SocketEnd{"TERM", SIGTERM}, SocketEnd{"HUP", SIGHUP}),
+                         [](const testing::TestParamInfo<SocketEnd>& info) { return std::string(info.param.name); });
 
 // A paste of 16 KiB typed while the output is stalled is kept whole, to its
 // last key: once the terminal reads again the game answers every key of it,

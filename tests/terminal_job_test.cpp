@@ -3,8 +3,9 @@
 // touching the terminal from the background, gives the terminal back until
 // the game is continued; a continue takes it again and draws the screen
 // anew; a shell's bg runs the game without drawing or reading, its fg brings
-// it back, its kill %1 ends a stopped game; a game started in the
-// background waits for the foreground.
+// it back, its kill %1 ends a stopped game; a second stop and a third are
+// as the first; a game started in the background waits for the
+// foreground.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -322,6 +323,71 @@ TEST_P(BackgroundStop, GivesTheTerminalBackUntilContinued) {
 
 INSTANTIATE_TEST_SUITE_P(, BackgroundStop, testing::Values(SIGTTIN, SIGTTOU),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A second stop and a third are a first stop again: each gives the terminal
+// back, and each continue takes it again, on a pty and under a shell's job
+// control alike, whichever signal stops the game.
+constexpr int StopRounds = 3;
+
+class EveryStop : public testing::TestWithParam<int> {};
+
+TEST_P(EveryStop, GivesTheTerminalBackAndTheContinueTakesIt) {
+  PtyGame game("exec " + Binary);
+  ASSERT_TRUE(game.Dealt());
+  for (int round = 1; round <= StopRounds; ++round) {
+    SCOPED_TRACE("stop " + std::to_string(round));
+    kill(game.pid, GetParam());
+    ASSERT_TRUE(game.Stopped());
+    EXPECT_TRUE(game.ModeAsFound()) << "the terminal left raw while stopped";
+    EXPECT_TRUE(game.AutoWrapOnAtLast());
+    kill(game.pid, SIGCONT);
+    EXPECT_TRUE(Eventually([&] { return !game.ModeAsFound() && !game.AutoWrapOnAtLast(); }))
+        << "the continued game did not take the terminal again";
+  }
+  game.Type(
+      "\x1b"
+      "123456789");
+  std::optional<int> status = game.Ended();
+  ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_TRUE(game.ModeAsFound());
+}
+
+class EveryStopOfAJob : public InShell, public testing::WithParamInterface<int> {};
+
+TEST_P(EveryStopOfAJob, GivesTheShellItsTerminalAndFgTakesIt) {
+  StartShell("sh -i");
+  ASSERT_TRUE(Run("stty -g > before"));
+  ASSERT_TRUE(RunGame());
+  const std::string signal = sigabbrev_np(GetParam());
+  for (int round = 1; round <= StopRounds; ++round) {
+    SCOPED_TRACE("stop " + std::to_string(round));
+    Shell("kill -" + signal + " " + Pid());
+    ASSERT_TRUE(Eventually([&] { return GameStopped(); }));
+    // A raw terminal would not even run the command: Enter is no line end.
+    const std::string mode = "mode" + std::to_string(round);
+    ASSERT_TRUE(Run("stty -g > " + mode)) << "the shell cannot run a command:\n" << ScreenText();
+    EXPECT_EQ(scratch.Read(mode), scratch.Read("before"));
+    EXPECT_TRUE(tmux->AutoWrap());
+    ASSERT_TRUE(Run("clear"));
+    Type("fg");
+    ASSERT_TRUE(tmux->WaitFor(ScoreLineShown)) << "not drawn again after fg:\n" << ScreenText();
+    EXPECT_TRUE(Eventually([&] { return !tmux->AutoWrap(); })) << "fg did not take the terminal again";
+    tmux->SendKeys("x");
+    EXPECT_TRUE(tmux->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::Hint); }))
+        << "a key after fg was not the game's:\n"
+        << ScreenText();
+  }
+  tmux->SendKeys("Escape");
+  tmux->SendText("123456789");
+  ASSERT_TRUE(Eventually([&] { return !GameRunning(); }));
+  ASSERT_TRUE(Run("stty -g > after"));
+  EXPECT_EQ(scratch.Read("after"), scratch.Read("before"));
+}
+
+std::string StopName(const testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(, EveryStop, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU), StopName);
+INSTANTIATE_TEST_SUITE_P(, EveryStopOfAJob, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU), StopName);
 
 // Where in output a character or an escape sequence is broken into by
 // another's bytes (the rest of a UTF-8 character missing, or a sequence

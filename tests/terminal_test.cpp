@@ -200,6 +200,19 @@ TEST_F(Terminal, HintKeyShowsTheSearchsRowOnlyWithHints) {
   }
 }
 
+// Ctrl+S and Ctrl+Q are keys too, each a hint: the terminal's flow control
+// is off while the game plays, so Ctrl+S does not stop its output, nor does
+// the terminal keep Ctrl+Q to itself.
+TEST_F(GameInTmux, FlowControlKeysAreKeys) {
+  ASSERT_TRUE(tmux->WaitFor(ScoreLineShown));
+  tmux->SendKeys("C-s");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(25))) << "Ctrl+S gave no hint";
+  tmux->SendKeys("C-q");
+  EXPECT_TRUE(tmux->WaitFor(ShowsHintOnRow(26))) << "Ctrl+Q gave no hint";
+  QuitWithALegalMove();
+  EXPECT_EQ(Status(), 0);
+}
+
 // A key's bytes may reach the game apart, as over a slow link: an arrow whose
 // bytes come 150 ms apart is still the arrow (two hints), not Escape; so the
 // next legal move does not end the game.
@@ -344,6 +357,56 @@ TEST(Pipes, KeysComingByteByByteAreEachTaken) {
                                     << " keys";
   EXPECT_EQ(Hints(scratch.Read("output")), static_cast<std::size_t>(Keys));
 }
+
+// Keys that are all in the pipe, its end too, before the game first reads:
+// the game ends as the keys say, as it does when they come one by one.
+// (Under Wine, through the Windows build's reader thread, which then finds
+// the bytes and the end in one go.)
+struct WholeInput {
+  const char* name;
+  std::string keys;
+  int status;
+  std::size_t hints;
+};
+
+void PrintTo(const WholeInput& input, std::ostream* out) { *out << input.name; }
+
+class PipedWhole : public testing::TestWithParam<WholeInput> {};
+
+TEST_P(PipedWhole, EndsAsTheKeysSay) {
+  Scratch scratch;
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const std::string& keys = GetParam().keys;
+  ASSERT_EQ(write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  close(input[1]);
+  const pid_t game = fork();
+  if (game == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[0]);
+    execl("/bin/sh", "sh", "-c", ("exec timeout 20 " + Binary + " > " + scratch.File("output") + " 2>&1").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  int status = 0;
+  waitpid(game, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), GetParam().status) << OutputEnd(scratch);
+  EXPECT_EQ(Hints(scratch.Read("output")), GetParam().hints);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PipedWhole,
+                         testing::Values(WholeInput{"Nothing", "", 2, 0}, WholeInput{"Keys", "xyz", 2, 3},
+                                         WholeInput{"EscapeAndAMove",
+                                                    "\x1b"
+                                                    "123456789",
+                                                    0, 0},
+                                         WholeInput{"KeysEscapeAndAMove",
+                                                    "xy\x1b"
+                                                    "123456789",
+                                                    0, 2}),
+                         [](const testing::TestParamInfo<WholeInput>& info) { return std::string(info.param.name); });
 
 // A reader that goes away ends the program at once, by SIGPIPE, instead of
 // leaving it writing into nothing.

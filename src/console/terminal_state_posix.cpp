@@ -24,7 +24,8 @@
 // |------------------------|----------------------------------------|---------------------|---------------------------|
 // | InputTerminal,         | StartTerminal, before any handler is   | all                 | never written again       |
 // | OutputTerminal,        | installed                              |                     |                           |
-// | GameOutput             |                                        |                     |                           |
+// | GameOutput,            |                                        |                     |                           |
+// | OutputSocket           |                                        |                     |                           |
 // | SavedMode, RawMode     | TakeTerminal                           | GiveBackTerminal    | the rule above            |
 // | RawModeSet,            | TakeTerminal sets them before the      | both                | the rule above;           |
 // | AutoWrapIsOff          | change; GiveBackTerminal clears after  |                     | sig_atomic_t              |
@@ -51,7 +52,7 @@
 // before the game's next byte.
 //
 // The handlers call only async-signal-safe functions: tcgetpgrp, getpgrp,
-// tcgetattr, tcsetattr, tcflush, write, read, poll, fcntl, sigaction,
+// tcgetattr, tcsetattr, tcflush, write, send, read, poll, fcntl, sigaction,
 // sigprocmask, sigpending, raise and errno (the continue handler's redraw reaches write,
 // poll and read through the terminal device); and setrlimit and ioctl (the
 // redraw's TIOCGWINSZ), which POSIX does not list but which are plain system
@@ -64,6 +65,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -97,6 +99,7 @@ constexpr long CpuMarginMs = 100;
 bool InputTerminal = false;
 bool OutputTerminal = false;
 int GameOutput = -1;                            // the output opened anew, non-blocking; -1 when it is not
+bool OutputSocket = false;                      // standard output is a socket: written without waiting by send
 termios SavedMode;                              // the terminal's mode as the game last found it
 termios RawMode;                                // the mode the game plays in
 volatile std::sig_atomic_t RawModeSet = 0;      // RawMode may be in force: SavedMode must return
@@ -146,6 +149,12 @@ int MillisecondsSince(const timespec& start) {
 
 // ---- Writing to the terminal: the handlers' sequences, never inside a character -----------------
 
+// A write to fd that does not wait: fd is non-blocking, or it is a socket,
+// which send is told not to wait on, whatever its flags, which are shared.
+ssize_t WriteWithoutWaiting(int fd, const char* bytes, std::size_t count) {
+  return OutputSocket && fd == StandardOutput ? send(fd, bytes, count, MSG_DONTWAIT) : write(fd, bytes, count);
+}
+
 // Waits for the terminal to take the bytes for waitMs at the most (none, in
 // a handler), and says how many it took: with its output stalled, what does
 // not fit then is given up, so that no way out can hang here. The
@@ -155,7 +164,9 @@ int MillisecondsSince(const timespec& start) {
 std::size_t WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count) {
   int fd = GameOutput;
   int flags = 0;
-  if (fd < 0) {
+  if (fd < 0 && OutputSocket) {
+    fd = StandardOutput;
+  } else if (fd < 0) {
     fd = StandardOutput;
     flags = fcntl(fd, F_GETFL);
     if (flags < 0) return 0;
@@ -165,7 +176,7 @@ std::size_t WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count)
   if (waitMs > 0) clock_gettime(CLOCK_MONOTONIC, &start);
   std::size_t taken = 0;
   while (taken < count) {
-    ssize_t written = Retry([&] { return write(fd, bytes + taken, count - taken); });
+    ssize_t written = Retry([&] { return WriteWithoutWaiting(fd, bytes + taken, count - taken); });
     if (written < 0 && errno == EAGAIN && waitMs > 0) {
       const int left = waitMs - MillisecondsSince(start);
       pollfd ready{fd, POLLOUT, 0};
@@ -174,7 +185,7 @@ std::size_t WriteWaitingAtMost(int waitMs, const char* bytes, std::size_t count)
     if (written <= 0) break;
     taken += static_cast<std::size_t>(written);
   }
-  if (fd == StandardOutput) fcntl(fd, F_SETFL, flags);
+  if (fd == StandardOutput && !OutputSocket) fcntl(fd, F_SETFL, flags);
   return taken;
 }
 
@@ -461,10 +472,13 @@ void OpenScreenLostPipe() {
 // no flag of the descriptor that the shell shares. Linux's /proc opens a
 // pipe anew, and a terminal that has no name in /dev (a chroot, a mount
 // namespace without the pty's entry) all the same. Other output, or where
-// it cannot be opened so, is written as it is.
+// it cannot be opened so, is written as it is; a socket, which cannot be
+// opened anew, is written by send, told each time not to wait.
 void OpenGameOutput() {
   struct stat output {};
-  const bool pipe = fstat(StandardOutput, &output) == 0 && S_ISFIFO(output.st_mode);
+  const bool known = fstat(StandardOutput, &output) == 0;
+  const bool pipe = known && S_ISFIFO(output.st_mode);
+  OutputSocket = known && S_ISSOCK(output.st_mode);
   if (!OutputTerminal && !pipe) return;
   constexpr int Flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   const char* path = OutputTerminal ? ttyname(StandardOutput) : nullptr;
@@ -569,7 +583,7 @@ ssize_t WriteOutput(const char* bytes, std::size_t count) {
   sigprocmask(SIG_BLOCK, &all, &before);
   ssize_t written = -1;
   errno = EAGAIN;
-  if (FinishTail(0, SequenceTail, SequenceTailCount)) written = write(OutputFd(), bytes, count);
+  if (FinishTail(0, SequenceTail, SequenceTailCount)) written = WriteWithoutWaiting(OutputFd(), bytes, count);
   const int writeErrno = errno;
   // A tail of the game's own is the start of bytes: the unit after it
   // starts at a boundary.

@@ -66,13 +66,14 @@ bool InForegroundOn(int terminalFd);
 // Where the game writes its output: a terminal or a pipe opened anew for
 // the game alone, non-blocking, so that a write can wait for its reader and
 // read keys meanwhile; standard output itself where that is neither or could
-// not be opened so.
+// not be opened so (a socket among them, which is written without waiting
+// all the same).
 int OutputFd();
 
-// Writes what of bytes the output takes now, as write() does on OutputFd,
-// from the main line (or the continue handler's redraw): first the rest of
-// a sequence that a handler's write cut short, if any, and else nothing
-// (-1, EAGAIN). Until the game's own character or sequence that a write
+// Writes what of bytes the output takes now, as a non-blocking write() does
+// on OutputFd, from the main line (or the continue handler's redraw): first
+// the rest of a sequence that a handler's write cut short, if any, and else
+// nothing (-1, EAGAIN). Until the game's own character or sequence that a write
 // cut is whole, the signals whose handlers write to the terminal and go on
 // (stop and continue) wait: none of their sequences lands inside it.
 // bytes must stay in place until they are all written.
