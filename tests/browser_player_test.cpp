@@ -1,0 +1,311 @@
+// The page as a player plays it on the board: each move shown and said, what
+// to do next, the end as an end with its result's panel, the tally in every
+// view and across tabs, the page's Esc that asks first, and the end's
+// races, in the browser that LUKURUUTU_BROWSER names.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "browser_fixture.h"
+#include "browser_session.h"
+#include "game/game_state.h"
+#include "game_player.h"
+#include "screen_reader.h"
+#include "texts.h"
+
+namespace {
+
+// The board as a player reads it, beyond the game's own screen: the marks of
+// the last move, the line that says it in words, the turn, the page's tips.
+class PlayerBoard : public Browser {
+ protected:
+  // An element's text, "" when there is none.
+  std::string Text(const std::string& id) {
+    return browser->Evaluate("document.getElementById('" + id + "')?.textContent ?? ''");
+  }
+  // Whether it is drawn: in the layout, not hidden, with room.
+  bool Shows(const std::string& id) {
+    return browser->Evaluate("(() => { const shown = document.getElementById('" + id +
+                             "'); if (!shown || shown.closest('[hidden]')) return false; const box = "
+                             "shown.getBoundingClientRect(); return box.width > 0 && box.height > 0; })()") == "true";
+  }
+  // The last move's marks on the board, in the order of the board's cells:
+  // "player +14 at 3,5; computer +10 at 3,7".
+  std::string Marks() {
+    return browser->Evaluate(
+        "[...document.querySelectorAll('#grid .took')].map((mark) => `${mark.classList.contains('player') ? "
+        "'player' : 'computer'} ${mark.textContent} at ${mark.closest('tr').rowIndex},${mark.closest('td')"
+        ".cellIndex}`).join('; ')");
+  }
+  // The cell the player has just taken from, while the computer thinks.
+  std::string Taking() {
+    return browser->Evaluate(
+        "[...document.querySelectorAll('#grid td.taking')].map((cell) => "
+        "`${cell.closest('tr').rowIndex},${cell.cellIndex}`).join('; ')");
+  }
+  // How many of the board's announcements say text.
+  int TimesSaid(const std::string& text) {
+    const std::string said = Said();
+    int count = 0;
+    for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++count;
+    return count;
+  }
+  bool DialogOpen() { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }
+  bool ResultShown() { return Shows("result"); }
+
+  // The board's grid as the game shows it now.
+  Shown Now() {
+    Shown shown;
+    EXPECT_TRUE(Parse(board->Screen(), shown));
+    return shown;
+  }
+};
+
+std::string Signed(int value) {
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), '+');
+  return text;
+}
+
+bool IsResult(const std::string& line) { return line == texts::Win || line == texts::Draw || line == texts::Loss; }
+
+// A whole game tapped on an upright phone: each move, while the computer
+// thinks, shows the cell taken and says it; the reply marks the player's
+// take in the cell it left empty and the computer's beside the marker,
+// in words on the board's line and once for a screen reader with the new
+// scores. At the end, the result's panel over the board, what ended the
+// game, and "Seuraava peli" with the focus, which deals the next game.
+TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
+  if (!OpenBoard(390, 844, true, "")) GTEST_SKIP() << "no upright phone's window";
+  Shown now = Settle(*board, nullptr);
+  EXPECT_EQ(Marks(), "");
+  std::mt19937 random(PlaySeed());
+  SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(PlaySeed()));
+  for (int move = 0;; ++move) {
+    SCOPED_TRACE("move " + std::to_string(move));
+    std::vector<int> rows;
+    for (int row = 1; row <= BoardSize; ++row)
+      if (IsNumber(now.grid(row, now.column))) rows.push_back(row);
+    ASSERT_FALSE(rows.empty());
+    const int row = rows[random() % rows.size()];
+    const int taken = now.grid(row, now.column);
+    const std::string mine = "Otit " + std::to_string(taken) + " riviltä " + std::to_string(row);
+    ASSERT_TRUE(board->TapCell(row));
+    // At once, from the key sent and the screen before it.
+    EXPECT_TRUE(Eventually([&] { return Text("last-move").rfind(mine, 0) == 0; })) << Text("last-move");
+    const std::string taking = Taking(), turn = Text("turn");
+    if (Now().grid == now.grid) {   // the reply has not come yet
+      EXPECT_EQ(taking, std::to_string(row) + "," + std::to_string(now.column));
+      EXPECT_EQ(turn, "Kone miettii");
+    }
+    Shown next = Settle(*board, &now.grid);
+    const bool computerStuck = next.row == row && next.column == now.column;
+    std::string expectedMarks, words = mine;
+    if (computerStuck) {
+      expectedMarks = "player " + Signed(taken) + " at " + std::to_string(row) + "," + std::to_string(now.column);
+    } else {
+      const int reply = now.grid(row, next.column);
+      const std::string player =
+                            "player " + Signed(taken) + " at " + std::to_string(row) + "," + std::to_string(now.column),
+                        computer = "computer " + Signed(reply) + " at " + std::to_string(row) + "," +
+                                   std::to_string(next.column);
+      expectedMarks = next.column < now.column ? computer + "; " + player : player + "; " + computer;
+      const std::string theirs = "Kone otti " + std::to_string(reply) + " sarakkeelta " + std::to_string(next.column);
+      words += " · " + theirs;
+      EXPECT_EQ(TimesSaid(theirs + ". " + ScoreLineOf(next) + "."), 1) << Said();
+    }
+    EXPECT_TRUE(Eventually([&] { return Marks() == expectedMarks; })) << Marks() << " against " << expectedMarks;
+    EXPECT_EQ(Text("last-move"), words);
+    EXPECT_EQ(TimesSaid(mine + "."), 1) << Said();
+    EXPECT_EQ(Taking(), "");
+    EXPECT_FALSE(Shows("instructions")) << "the instructions after a move";
+    if (IsResult(next.below[0])) {
+      const std::string why =
+          computerStuck ? "Koneen rivillä ei ole enää numeroita." : "Sarakkeellasi ei ole enää numeroita.";
+      ASSERT_TRUE(Eventually([&] { return ResultShown(); })) << "no result panel";
+      EXPECT_TRUE(Overlap(browser->BoxOf("#result"), browser->BoxOf("#grid")));
+      EXPECT_TRUE(Inside(browser->BoxOf("#result"), 390, 844));
+      EXPECT_EQ(Text("result-text"), next.below[0]);
+      EXPECT_EQ(Text("result-why"), why);
+      EXPECT_EQ(Text("result-scores"),
+                "Sinä " + std::to_string(next.player) + " · Kone " + std::to_string(next.computer));
+      EXPECT_NE(Text("result-tally").find("Voitot"), std::string::npos) << Text("result-tally");
+      EXPECT_NE(Text("result-tally").find("Putki"), std::string::npos) << Text("result-tally");
+      EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Seuraava peli"; })) << browser->Texts().focused;
+      EXPECT_EQ(TimesSaid("Peli päättyi. " + why + " " + next.below[0]), 1) << Said();
+      const BrowserSession::Box button = browser->BoxOf("#next-game");
+      EXPECT_GE(button.height, 44);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));   // past the panel's arrival
+      browser->Tap(button.x + button.width / 2, button.y + button.height / 2);
+      Shown deal = Settle(*board, &next.grid);
+      EXPECT_EQ(deal.player, 0);
+      EXPECT_EQ(deal.computer, 0);
+      EXPECT_FALSE(ResultShown()) << "the result's panel over the next game";
+      EXPECT_EQ(Marks(), "") << "the last game's marks on the next";
+      EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+      break;
+    }
+    EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+    now = next;
+  }
+}
+
+// Until the first move the board shows the game's instructions; the turn
+// always. A tap outside the marker's column says which column to take
+// from, and types nothing; a tap while the computer thinks is not taken
+// for the next turn (a key typed ahead still is, as in a terminal).
+TEST_F(PlayerBoard, BoardSaysWhatToDo) {
+  OpenBoard(DesktopWidth, DesktopHeight, false);
+  Shown now = Settle(*board, nullptr);
+  EXPECT_TRUE(Shows("instructions"));
+  EXPECT_NE(Text("instructions").find(texts::Instruction1), std::string::npos) << Text("instructions");
+  EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+  const int other = now.column % BoardSize + 1;
+  int row = 1;
+  while (!IsNumber(now.grid(row, other))) ++row;
+  Press("#grid tbody tr:nth-child(" + std::to_string(row) + ") td:nth-child(" + std::to_string(other + 1) + ")");
+  const std::string tip = "Ota numero sarakkeelta " + std::to_string(now.column) + ".";
+  EXPECT_TRUE(Eventually([&] { return Text("tip") == tip; })) << Text("tip");
+  EXPECT_TRUE(HasSaid(tip)) << Said();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Now().grid, now.grid) << "the tap outside the column moved";
+  EXPECT_EQ(Now().below[0], "") << "the tap outside the column typed a key";
+
+  std::vector<int> rows;
+  for (int r = 1; r <= BoardSize; ++r)
+    if (IsNumber(now.grid(r, now.column))) rows.push_back(r);
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_TRUE(board->TapCell(rows[0]));
+  ASSERT_TRUE(board->TapCell(rows[1]));   // during the first search, the longest
+  const bool inTime = Now().grid == now.grid;
+  Shown next = Settle(*board, &now.grid);
+  EXPECT_EQ(Text("tip"), "") << "the tip stays after a move";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (!inTime) GTEST_SKIP() << "the reply came before the second tap";
+  const Shown after = Settle(*board, nullptr);
+  EXPECT_EQ(after.grid, next.grid) << "the tap during the search was taken as the next move";
+  EXPECT_EQ(after.below[0], "") << "the tap during the search was typed";
+  EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+}
+
+// The tally in either view, with the streaks: each result counted once,
+// added to what another tab has counted meanwhile and followed as another
+// tab counts; a stored record of anything but small counts is dropped.
+TEST_F(PlayerBoard, TallyIsEverywhereAndAddsUp) {
+  OpenBoard(DesktopWidth, DesktopHeight, false, "terminal");
+  ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+  EXPECT_TRUE(Shows("tally-text")) << "no tally in the terminal's view";
+  EXPECT_EQ(Tally(), "Voitot 0 · Tasapelit 0 · Häviöt 0 · Putki 0 · Paras putki 0");
+  for (const char* broken : {R"({"wins":-5,"draws":0,"losses":0})", R"({"wins":1e21,"draws":0,"losses":0})",
+                             R"({"wins":2.5,"draws":0,"losses":0})", R"({"wins":"3","draws":0,"losses":0})",
+                             R"({"wins":3,"draws":0,"losses":0,"streak":-1})"}) {
+    SCOPED_TRACE(broken);
+    browser->Evaluate("localStorage.setItem('lukuruutu.tally', " + JsonQuote(broken) + ")");
+    browser->Reload();
+    EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
+  }
+  // Another tab counts while this one plays: its record is followed, and
+  // this tab's result is added to it.
+  const std::string theirs = R"({"wins":5,"draws":1,"losses":2,"streak":0,"best":3})";
+  browser->Evaluate(
+      "localStorage.setItem('lukuruutu.tally', " + JsonQuote(theirs) +
+      "), dispatchEvent(new StorageEvent('storage', { key: 'lukuruutu.tally', newValue: " + JsonQuote(theirs) + " }))");
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 8; })) << "the other tab not followed: " << Tally();
+  const std::string later = R"({"wins":6,"draws":1,"losses":2,"streak":1,"best":3})";
+  browser->Evaluate("localStorage.setItem('lukuruutu.tally', " + JsonQuote(later) + ")");   // no event yet
+  std::mt19937 random(PlaySeed());
+  Shown shown = Settle(*browser, nullptr);
+  PlayOneGame(*browser, shown, random, false);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 10; })) << "not added to the other tab's: " << Tally();
+  const std::string stored = browser->Evaluate("localStorage.getItem('lukuruutu.tally')");
+  EXPECT_NE(stored.find("\"draws\":1"), std::string::npos) << stored;
+  const Shown end = Settle(*browser, nullptr);
+  if (end.below[0] == texts::Win)
+    EXPECT_NE(Tally().find("Putki 2 · Paras putki 3"), std::string::npos) << Tally();
+  else
+    EXPECT_NE(Tally().find("Putki 0 · Paras putki 3"), std::string::npos) << Tally();
+  Press("#view");
+  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }));
+  EXPECT_TRUE(Shows("tally-text")) << "no tally in the board's view";
+}
+
+// The page's Esc stands apart from the digits, no larger than they are,
+// and asks before it ends the game; once it is armed, the board says so.
+TEST_F(PlayerBoard, PagesEscapeAsksFirst) {
+  if (!OpenBoard(390, 844, true, "")) GTEST_SKIP() << "no upright phone's window";
+  Shown now = Settle(*board, nullptr);
+  const BrowserSession::Box escape = browser->BoxOf("#escape"), seven = browser->BoxOf("#keys button:nth-child(7)");
+  EXPECT_LE(escape.width, seven.width);
+  EXPECT_LE(escape.height, seven.height);
+  EXPECT_GE(escape.y - (seven.y + seven.height), 24) << "Esc right under the digits";
+  browser->TapKey("Esc");
+  ASSERT_TRUE(Eventually([&] { return DialogOpen(); })) << "Esc did not ask";
+  EXPECT_EQ(Text("confirm-text"), "Lopetetaanko peli seuraavan siirron jälkeen?");
+  Press("#confirm-no", true);
+  ASSERT_TRUE(Eventually([&] { return !DialogOpen(); }));
+  EXPECT_FALSE(Shows("armed"));
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  now = Settle(*board, &now.grid);   // the game goes on: the reply
+  EXPECT_EQ(browser->Status(), "");
+  browser->TapKey("Esc");
+  ASSERT_TRUE(Eventually([&] { return DialogOpen(); }));
+  Press("#confirm-yes", true);
+  EXPECT_TRUE(Eventually([&] { return Shows("armed"); })) << "the board does not say the game is ending";
+  EXPECT_EQ(Text("armed"), "Peli päättyy seuraavan siirtosi jälkeen.");
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
+}
+
+// The end's races: "Uusi peli" between the game's end and its last screen
+// drawn; "Uusi peli" during the first search; a tap on the end's panel as
+// it arrives. Each leaves the next game playable, or asks first.
+TEST_F(PlayerBoard, EndsRaceNothing) {
+  OpenBoard(DesktopWidth, DesktopHeight, false);
+  Shown now = Settle(*board, nullptr);
+  // "Uusi peli" during the first search asks.
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  Press("#new-game");
+  EXPECT_TRUE(Eventually([&] { return DialogOpen(); })) << "the game left without asking during the search";
+  Press("#confirm-no");
+  now = Settle(*board, &now.grid);
+
+  // The program's end drawn late (the page's drawing held up): "Uusi peli"
+  // pressed before it is drawn starts a game that plays.
+  browser->Evaluate(
+      "(() => { const write = term.write.bind(term); term.write = (data, drawn) => write(data, drawn && "
+      "(() => setTimeout(drawn, 1500))); })()");
+  board->SendKeys("Escape");
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(browser->Evaluate("document.getElementById('ended').hidden"), "true") << "drawn already";
+  Press("#new-game");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(browser->Evaluate("document.getElementById('ended').hidden"), "true") << "the end over the new game";
+  EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#keys button')].some((key) => key.disabled)"), "false");
+  Shown fresh = Settle(*board, nullptr);
+  EXPECT_EQ(fresh.player, 0);
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  EXPECT_TRUE(Eventually([&] { return Now().grid != fresh.grid; }, std::chrono::seconds(20)))
+      << "the new game plays not";
+  browser->Reload();
+
+  // A tap on the end's panel as it arrives leaves the focus on "Pelaa
+  // uudelleen", and Enter starts the next game.
+  now = Settle(*board, nullptr);
+  board->SendKeys("Escape");
+  board->SendText(std::to_string(LegalRow(board->Screen())));
+  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "false"; },
+                         std::chrono::seconds(5)));
+  const BrowserSession::Box panel = browser->BoxOf("#ended-text");
+  browser->Click(panel.x + panel.width / 2, panel.y + panel.height / 2);
+  EXPECT_EQ(browser->Texts().focused, "Pelaa uudelleen");
+  browser->SendKeys("Enter");
+  EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "true"; }))
+      << "Enter started nothing";
+}
+}   // namespace
