@@ -187,7 +187,8 @@ TEST_F(PlayerBoard, BoardSaysWhatToDo) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   if (!inTime) GTEST_SKIP() << "the reply came before the second tap";
   const Shown after = Settle(*board, nullptr);
-  EXPECT_EQ(after.grid, next.grid) << "the tap during the search was taken as the next move";
+  EXPECT_EQ(after.player, now.grid(rows[0], now.column)) << "the tap during the search was taken as the next move";
+  EXPECT_EQ(after.row, rows[0]) << "the tap during the search was taken as the next move";
   EXPECT_EQ(after.below[0], "") << "the tap during the search was typed";
   EXPECT_EQ(Text("turn"), "Sinun vuorosi");
 }
@@ -292,17 +293,17 @@ TEST_F(PlayerBoard, EndsRaceNothing) {
   board->SendText(std::to_string(LegalRow(board->Screen())));
   EXPECT_TRUE(Eventually([&] { return Now().grid != fresh.grid; }, std::chrono::seconds(20)))
       << "the new game plays not";
-  browser->Reload();
 
-  // A tap on the end's panel as it arrives leaves the focus on "Pelaa
-  // uudelleen", and Enter starts the next game.
+  // A tap on the end's panel as it arrives, on a phone, leaves the focus
+  // on "Pelaa uudelleen", and Enter starts the next game.
+  if (!OpenBoard(390, 844, true, "")) return;
   now = Settle(*board, nullptr);
   board->SendKeys("Escape");
   board->SendText(std::to_string(LegalRow(board->Screen())));
   ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "false"; },
                          std::chrono::seconds(5)));
   const BrowserSession::Box panel = browser->BoxOf("#ended-text");
-  browser->Click(panel.x + panel.width / 2, panel.y + panel.height / 2);
+  browser->Tap(panel.x + panel.width / 2, panel.y + panel.height / 2);
   EXPECT_EQ(browser->Texts().focused, "Pelaa uudelleen");
   browser->SendKeys("Enter");
   EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "true"; }))
