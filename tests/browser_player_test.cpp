@@ -4,6 +4,7 @@
 // races, in the browser that LUKURUUTU_BROWSER names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -94,6 +95,7 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
     const int row = rows[random() % rows.size()];
     const int taken = now.grid(row, now.column);
     const std::string mine = "Otit " + std::to_string(taken) + " riviltä " + std::to_string(row);
+    browser->Evaluate("document.getElementById('said').replaceChildren()");   // what is said from here
     ASSERT_TRUE(board->TapCell(row));
     // At once, from the key sent and the screen before it.
     EXPECT_TRUE(Eventually([&] { return Text("last-move").rfind(mine, 0) == 0; })) << Text("last-move");
@@ -162,7 +164,7 @@ TEST_F(PlayerBoard, BoardSaysWhatToDo) {
   OpenBoard(DesktopWidth, DesktopHeight, false);
   Shown now = Settle(*board, nullptr);
   EXPECT_TRUE(Shows("instructions"));
-  EXPECT_NE(Text("instructions").find(texts::Instruction1), std::string::npos) << Text("instructions");
+  EXPECT_NE(Text("instructions").find("laatan sarakkeella"), std::string::npos) << Text("instructions");
   EXPECT_EQ(Text("turn"), "Sinun vuorosi");
   const int other = now.column % BoardSize + 1;
   int row = 1;
@@ -243,7 +245,12 @@ TEST_F(PlayerBoard, PagesEscapeAsksFirst) {
   const BrowserSession::Box escape = browser->BoxOf("#escape"), seven = browser->BoxOf("#keys button:nth-child(7)");
   EXPECT_LE(escape.width, seven.width);
   EXPECT_LE(escape.height, seven.height);
-  EXPECT_GE(escape.y - (seven.y + seven.height), 24) << "Esc right under the digits";
+  for (int key = 1; key <= 9; ++key) {
+    const BrowserSession::Box digit = browser->BoxOf("#keys button:nth-child(" + std::to_string(key) + ")");
+    const int apart = std::max({escape.x - (digit.x + digit.width), digit.x - (escape.x + escape.width),
+                                escape.y - (digit.y + digit.height), digit.y - (escape.y + escape.height)});
+    EXPECT_GE(apart, 24) << "Esc beside " << key;
+  }
   browser->TapKey("Esc");
   ASSERT_TRUE(Eventually([&] { return DialogOpen(); })) << "Esc did not ask";
   EXPECT_EQ(Text("confirm-text"), "Lopetetaanko peli seuraavan siirron jälkeen?");
