@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -315,5 +316,30 @@ TEST_F(PlayerBoard, EndsRaceNothing) {
   browser->SendKeys("Enter");
   EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "true"; }))
       << "Enter started nothing";
+}
+
+// The pictures of a move just made and of a result's panel on the board,
+// upright and on its side, into the folder that LUKURUUTU_SCREENSHOTS names
+// (docs/ for theirs). Without it, skipped.
+TEST_F(PlayerBoard, Screenshots) {
+  const char* folder = std::getenv("LUKURUUTU_SCREENSHOTS");
+  if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "LUKURUUTU_SCREENSHOTS names no folder";
+  struct Picture {
+    const char* suffix;
+    int width, height;
+  };
+  for (const Picture& picture : {Picture{"", 390, 844}, Picture{"-landscape", 844, 390}}) {
+    if (!OpenBoard(picture.width, picture.height, true)) continue;
+    Shown now = Settle(*board, nullptr);
+    board->SendText(std::to_string(LegalRow(board->Screen())));
+    now = Settle(*board, &now.grid);
+    ASSERT_TRUE(Eventually([&] { return Marks() != ""; }));
+    browser->Screenshot(std::string(folder) + "/board-move" + picture.suffix + ".png");
+    std::mt19937 random(PlaySeed());
+    PlayOneGame(*board, now, random, false);
+    ASSERT_TRUE(Eventually([&] { return ResultShown(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    browser->Screenshot(std::string(folder) + "/result-panel" + picture.suffix + ".png");
+  }
 }
 }   // namespace
