@@ -25,30 +25,14 @@ namespace {
 // the last move, the line that says it in words, the turn, the page's tips.
 class PlayerBoard : public Browser {
  protected:
-  // An element's text, "" when there is none.
-  std::string Text(const std::string& id) {
-    return browser->Evaluate("document.getElementById('" + id + "')?.textContent ?? ''");
-  }
-  // Whether it is drawn: in the layout, not hidden, with room.
-  bool Shows(const std::string& id) {
-    return browser->Evaluate("(() => { const shown = document.getElementById('" + id +
-                             "'); if (!shown || shown.closest('[hidden]')) return false; const box = "
-                             "shown.getBoundingClientRect(); return box.width > 0 && box.height > 0; })()") == "true";
-  }
+  // What the board says besides its cells, read at once.
+  BrowserSession::Moves Moves() { return browser->ReadMoves(); }
+  bool Shows(const std::string& id) { return Moves().Shows(id); }
   // The last move's marks on the board, in the order of the board's cells:
   // "player +14 at 3,5; computer +10 at 3,7".
-  std::string Marks() {
-    return browser->Evaluate(
-        "[...document.querySelectorAll('#grid .took')].map((mark) => `${mark.classList.contains('player') ? "
-        "'player' : 'computer'} ${mark.textContent} at ${mark.closest('tr').rowIndex},${mark.closest('td')"
-        ".cellIndex}`).join('; ')");
-  }
+  std::string Marks() { return Moves().marks; }
   // The cell the player has just taken from, while the computer thinks.
-  std::string Taking() {
-    return browser->Evaluate(
-        "[...document.querySelectorAll('#grid td.taking')].map((cell) => "
-        "`${cell.closest('tr').rowIndex},${cell.cellIndex}`).join('; ')");
-  }
+  std::string Taking() { return Moves().taking; }
   // How many of the board's announcements say text.
   int TimesSaid(const std::string& text) {
     const std::string said = Said();
@@ -56,7 +40,7 @@ class PlayerBoard : public Browser {
     for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++count;
     return count;
   }
-  bool DialogOpen() { return browser->Evaluate("document.getElementById('confirm').open") == "true"; }
+  bool DialogOpen() { return Moves().asking; }
   bool ResultShown() { return Shows("result"); }
 
   // The board's grid as the game shows it now.
@@ -96,11 +80,11 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
     const int row = rows[random() % rows.size()];
     const int taken = now.grid(row, now.column);
     const std::string mine = "Otit " + std::to_string(taken) + " riviltä " + std::to_string(row);
-    browser->Evaluate("document.getElementById('said').replaceChildren()");   // what is said from here
+    browser->ForgetSaid();   // what is said from here
     ASSERT_TRUE(board->TapCell(row));
     // At once, from the key sent and the screen before it.
-    EXPECT_TRUE(Eventually([&] { return Text("last-move").rfind(mine, 0) == 0; })) << Text("last-move");
-    const std::string taking = Taking(), turn = Text("turn");
+    EXPECT_TRUE(Eventually([&] { return Moves().lastMove.rfind(mine, 0) == 0; })) << Moves().lastMove;
+    const std::string taking = Taking(), turn = Moves().turn;
     if (Now().grid == now.grid) {   // the reply has not come yet
       EXPECT_EQ(taking, std::to_string(row) + "," + std::to_string(now.column));
       EXPECT_EQ(turn, "Kone miettii");
@@ -122,7 +106,7 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
       EXPECT_EQ(TimesSaid(theirs + ". " + ScoreLineOf(next) + "."), 1) << Said();
     }
     EXPECT_TRUE(Eventually([&] { return Marks() == expectedMarks; })) << Marks() << " against " << expectedMarks;
-    EXPECT_EQ(Text("last-move"), words);
+    EXPECT_EQ(Moves().lastMove, words);
     EXPECT_EQ(TimesSaid(mine + "."), 1) << Said();
     EXPECT_EQ(Taking(), "");
     EXPECT_FALSE(Shows("instructions")) << "the instructions after a move";
@@ -132,12 +116,12 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
       ASSERT_TRUE(Eventually([&] { return ResultShown(); })) << "no result panel";
       EXPECT_TRUE(Overlap(browser->BoxOf("#result"), browser->BoxOf("#grid")));
       EXPECT_TRUE(Inside(browser->BoxOf("#result"), 390, 844));
-      EXPECT_EQ(Text("result-text"), next.below[0]);
-      EXPECT_EQ(Text("result-why"), why);
-      EXPECT_EQ(Text("result-scores"),
+      EXPECT_EQ(Moves().resultText, next.below[0]);
+      EXPECT_EQ(Moves().resultWhy, why);
+      EXPECT_EQ(Moves().resultScores,
                 "Sinä " + std::to_string(next.player) + " · Kone " + std::to_string(next.computer));
-      EXPECT_NE(Text("result-tally").find("Voitot"), std::string::npos) << Text("result-tally");
-      EXPECT_NE(Text("result-tally").find("Putki"), std::string::npos) << Text("result-tally");
+      EXPECT_NE(Moves().resultTally.find("Voitot"), std::string::npos) << Moves().resultTally;
+      EXPECT_NE(Moves().resultTally.find("Putki"), std::string::npos) << Moves().resultTally;
       EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Seuraava peli"; })) << browser->Texts().focused;
       EXPECT_EQ(TimesSaid("Peli päättyi. " + why + " " + next.below[0]), 1) << Said();
       const BrowserSession::Box button = browser->BoxOf("#next-game");
@@ -149,10 +133,10 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
       EXPECT_EQ(deal.computer, 0);
       EXPECT_FALSE(ResultShown()) << "the result's panel over the next game";
       EXPECT_EQ(Marks(), "") << "the last game's marks on the next";
-      EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+      EXPECT_EQ(Moves().turn, "Sinun vuorosi");
       break;
     }
-    EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+    EXPECT_EQ(Moves().turn, "Sinun vuorosi");
     now = next;
   }
 }
@@ -165,14 +149,14 @@ TEST_F(PlayerBoard, BoardSaysWhatToDo) {
   OpenBoard(DesktopWidth, DesktopHeight, false);
   Shown now = Settle(*board, nullptr);
   EXPECT_TRUE(Shows("instructions"));
-  EXPECT_NE(Text("instructions").find("laatan sarakkeella"), std::string::npos) << Text("instructions");
-  EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+  EXPECT_NE(Moves().instructions.find("laatan sarakkeella"), std::string::npos) << Moves().instructions;
+  EXPECT_EQ(Moves().turn, "Sinun vuorosi");
   const int other = now.column % BoardSize + 1;
   int row = 1;
   while (!IsNumber(now.grid(row, other))) ++row;
   Press("#grid tbody tr:nth-child(" + std::to_string(row) + ") td:nth-child(" + std::to_string(other + 1) + ")");
   const std::string tip = "Ota numero sarakkeelta " + std::to_string(now.column) + ".";
-  EXPECT_TRUE(Eventually([&] { return Text("tip") == tip; })) << Text("tip");
+  EXPECT_TRUE(Eventually([&] { return Moves().tip == tip; })) << Moves().tip;
   EXPECT_TRUE(HasSaid(tip)) << Said();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(Now().grid, now.grid) << "the tap outside the column moved";
@@ -186,14 +170,14 @@ TEST_F(PlayerBoard, BoardSaysWhatToDo) {
   ASSERT_TRUE(board->TapCell(rows[1]));   // during the first search, the longest
   const bool inTime = Now().grid == now.grid;
   Shown next = Settle(*board, &now.grid);
-  EXPECT_EQ(Text("tip"), "") << "the tip stays after a move";
+  EXPECT_EQ(Moves().tip, "") << "the tip stays after a move";
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   if (!inTime) GTEST_SKIP() << "the reply came before the second tap";
   const Shown after = Settle(*board, nullptr);
   EXPECT_EQ(after.player, now.grid(rows[0], now.column)) << "the tap during the search was taken as the next move";
   EXPECT_EQ(after.row, rows[0]) << "the tap during the search was taken as the next move";
   EXPECT_EQ(after.below[0], "") << "the tap during the search was typed";
-  EXPECT_EQ(Text("turn"), "Sinun vuorosi");
+  EXPECT_EQ(Moves().turn, "Sinun vuorosi");
 }
 
 // The tally in either view, with the streaks: each result counted once,
@@ -208,25 +192,23 @@ TEST_F(PlayerBoard, TallyIsEverywhereAndAddsUp) {
                              R"({"wins":2.5,"draws":0,"losses":0})", R"({"wins":"3","draws":0,"losses":0})",
                              R"({"wins":3,"draws":0,"losses":0,"streak":-1})"}) {
     SCOPED_TRACE(broken);
-    browser->Evaluate("localStorage.setItem('lukuruutu.tally', " + JsonQuote(broken) + ")");
+    browser->StoreTally(broken, false);
     browser->Reload();
     EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 0; })) << Tally();
   }
   // Another tab counts while this one plays: its record is followed, and
   // this tab's result is added to it.
   const std::string theirs = R"({"wins":5,"draws":1,"losses":2,"streak":0,"best":3})";
-  browser->Evaluate(
-      "localStorage.setItem('lukuruutu.tally', " + JsonQuote(theirs) +
-      "), dispatchEvent(new StorageEvent('storage', { key: 'lukuruutu.tally', newValue: " + JsonQuote(theirs) + " }))");
+  browser->StoreTally(theirs, true);
   EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 8; })) << "the other tab not followed: " << Tally();
   const std::string later = R"({"wins":6,"draws":1,"losses":2,"streak":1,"best":3})";
-  browser->Evaluate("localStorage.setItem('lukuruutu.tally', " + JsonQuote(later) + ")");   // no event yet
+  browser->StoreTally(later, false);   // no event yet
   std::mt19937 random(PlaySeed());
   Shown shown = Settle(*browser, nullptr);
   PlayOneGame(*browser, shown, random, false);
   ASSERT_FALSE(HasFailure());
   EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 10; })) << "not added to the other tab's: " << Tally();
-  const std::string stored = browser->Evaluate("localStorage.getItem('lukuruutu.tally')");
+  const std::string stored = browser->StoredTally();
   EXPECT_NE(stored.find("\"draws\":1"), std::string::npos) << stored;
   const Shown end = Settle(*browser, nullptr);
   if (end.below[0] == texts::Win)
@@ -234,7 +216,7 @@ TEST_F(PlayerBoard, TallyIsEverywhereAndAddsUp) {
   else
     EXPECT_NE(Tally().find("Putki 0 · Paras putki 3"), std::string::npos) << Tally();
   Press("#view");
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.body.dataset.view") == "board"; }));
+  ASSERT_TRUE(Eventually([&] { return browser->ReadView().shown == "board"; }));
   EXPECT_TRUE(Shows("tally-text")) << "no tally in the board's view";
 }
 
@@ -254,7 +236,7 @@ TEST_F(PlayerBoard, PagesEscapeAsksFirst) {
   }
   browser->TapKey("Esc");
   ASSERT_TRUE(Eventually([&] { return DialogOpen(); })) << "Esc did not ask";
-  EXPECT_EQ(Text("confirm-text"), "Lopetetaanko peli seuraavan siirron jälkeen?");
+  EXPECT_EQ(Moves().question, "Lopetetaanko peli seuraavan siirron jälkeen?");
   Press("#confirm-no", true);
   ASSERT_TRUE(Eventually([&] { return !DialogOpen(); }));
   EXPECT_FALSE(Shows("armed"));
@@ -265,7 +247,7 @@ TEST_F(PlayerBoard, PagesEscapeAsksFirst) {
   ASSERT_TRUE(Eventually([&] { return DialogOpen(); }));
   Press("#confirm-yes", true);
   EXPECT_TRUE(Eventually([&] { return Shows("armed"); })) << "the board does not say the game is ending";
-  EXPECT_EQ(Text("armed"), "Peli päättyy seuraavan siirtosi jälkeen.");
+  EXPECT_EQ(Moves().armed, "Peli päättyy seuraavan siirtosi jälkeen.");
   board->SendText(std::to_string(LegalRow(board->Screen())));
   EXPECT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();
 }
@@ -285,17 +267,15 @@ TEST_F(PlayerBoard, EndsRaceNothing) {
 
   // The program's end drawn late (the page's drawing held up): "Uusi peli"
   // pressed before it is drawn starts a game that plays.
-  browser->Evaluate(
-      "(() => { const write = term.write.bind(term); term.write = (data, drawn) => write(data, drawn && "
-      "(() => setTimeout(drawn, 1500))); })()");
+  browser->HoldDrawing(1500);
   board->SendKeys("Escape");
   board->SendText(std::to_string(LegalRow(board->Screen())));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(browser->Evaluate("document.getElementById('ended').hidden"), "true") << "drawn already";
+  EXPECT_FALSE(browser->ReadBoard().ended) << "drawn already";
   Press("#new-game");
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_EQ(browser->Evaluate("document.getElementById('ended').hidden"), "true") << "the end over the new game";
-  EXPECT_EQ(browser->Evaluate("[...document.querySelectorAll('#keys button')].some((key) => key.disabled)"), "false");
+  EXPECT_FALSE(browser->ReadBoard().ended) << "the end over the new game";
+  EXPECT_FALSE(Moves().keysDisabled);
   Shown fresh = Settle(*board, nullptr);
   EXPECT_EQ(fresh.player, 0);
   board->SendText(std::to_string(LegalRow(board->Screen())));
@@ -308,14 +288,12 @@ TEST_F(PlayerBoard, EndsRaceNothing) {
   now = Settle(*board, nullptr);
   board->SendKeys("Escape");
   board->SendText(std::to_string(LegalRow(board->Screen())));
-  ASSERT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "false"; },
-                         std::chrono::seconds(5)));
+  ASSERT_TRUE(Eventually([&] { return browser->ReadBoard().ended; }, std::chrono::seconds(5)));
   const BrowserSession::Box panel = browser->BoxOf("#ended-text");
   browser->Tap(panel.x + panel.width / 2, panel.y + panel.height / 2);
   EXPECT_EQ(browser->Texts().focused, "Pelaa uudelleen");
   browser->SendKeys("Enter");
-  EXPECT_TRUE(Eventually([&] { return browser->Evaluate("document.getElementById('ended').hidden") == "true"; }))
-      << "Enter started nothing";
+  EXPECT_TRUE(Eventually([&] { return !browser->ReadBoard().ended; })) << "Enter started nothing";
 }
 
 // The pictures of a move just made and of a result's panel on the board,
