@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -20,6 +21,14 @@
 #include "texts.h"
 
 namespace {
+
+std::string Signed(int value) {
+  std::string text = std::to_string(value);
+  if (value >= 0) text.insert(text.begin(), '+');
+  return text;
+}
+
+bool IsResult(const std::string& line) { return line == texts::Win || line == texts::Draw || line == texts::Loss; }
 
 // The board as a player reads it, beyond the game's own screen: the marks of
 // the last move, the line that says it in words, the turn, the page's tips.
@@ -43,6 +52,70 @@ class PlayerBoard : public Browser {
   bool DialogOpen() { return Moves().asking; }
   bool ResultShown() { return Shows("result"); }
 
+  // A random move tapped on the board, which shows at once that it is the
+  // player's and says it; once the reply is drawn, both takes marked, the
+  // line in words, the computer's take said with the scores, each once.
+  // The board after the reply; computerStuck whether the computer had
+  // nothing on its row.
+  Shown MoveShownAndSaid(const Shown& now, std::mt19937& random, bool& computerStuck) {
+    std::vector<int> rows;
+    for (int row = 1; row <= BoardSize; ++row)
+      if (IsNumber(now.grid(row, now.column))) rows.push_back(row);
+    EXPECT_FALSE(rows.empty());
+    if (rows.empty()) return now;
+    const int row = rows[random() % rows.size()];
+    const int taken = now.grid(row, now.column);
+    const std::string mine = "Otit " + std::to_string(taken) + " riviltä " + std::to_string(row);
+    browser->ForgetSaid();   // what is said from here
+    EXPECT_TRUE(board->TapCell(row));
+    // At once, from the key sent and the screen before it.
+    EXPECT_TRUE(Eventually([&] { return Moves().lastMove.rfind(mine, 0) == 0; })) << Moves().lastMove;
+    const BrowserSession::Moves thinking = Moves();
+    if (Now().grid == now.grid) {   // the reply has not come yet
+      EXPECT_EQ(thinking.taking, std::to_string(row) + "," + std::to_string(now.column));
+      EXPECT_EQ(thinking.turn, "Kone miettii");
+    }
+    Shown next = Settle(*board, &now.grid);
+    computerStuck = next.row == row && next.column == now.column;
+    const std::string player =
+        "player " + Signed(taken) + " at " + std::to_string(row) + "," + std::to_string(now.column);
+    std::string expectedMarks = player, words = mine;
+    if (!computerStuck) {
+      const int reply = now.grid(row, next.column);
+      const std::string computer =
+          "computer " + Signed(reply) + " at " + std::to_string(row) + "," + std::to_string(next.column);
+      expectedMarks = next.column < now.column ? computer + "; " + player : player + "; " + computer;
+      const std::string theirs = "Kone otti " + std::to_string(reply) + " sarakkeelta " + std::to_string(next.column);
+      words += " · " + theirs;
+      EXPECT_EQ(TimesSaid(theirs + ". " + ScoreLineOf(next) + "."), 1) << Said();
+    }
+    EXPECT_TRUE(Eventually([&] { return Marks() == expectedMarks; })) << Marks() << " against " << expectedMarks;
+    EXPECT_EQ(Moves().lastMove, words);
+    EXPECT_EQ(TimesSaid(mine + "."), 1) << Said();
+    EXPECT_EQ(Taking(), "");
+    EXPECT_FALSE(Shows("instructions")) << "the instructions after a move";
+    return next;
+  }
+
+  // The result's panel over the board, once the game has a result: the
+  // result, what ended the game, both scores, the tally with its streaks,
+  // the focus on "Seuraava peli"; the end said once.
+  void ResultPanelShown(const Shown& end, bool computerStuck) {
+    const std::string why =
+        computerStuck ? "Koneen rivillä ei ole enää numeroita." : "Sarakkeellasi ei ole enää numeroita.";
+    ASSERT_TRUE(Eventually([&] { return ResultShown(); })) << "no result panel";
+    EXPECT_TRUE(Overlap(browser->BoxOf("#result"), browser->BoxOf("#grid")));
+    EXPECT_TRUE(Inside(browser->BoxOf("#result"), 390, 844));
+    const BrowserSession::Moves moves = Moves();
+    EXPECT_EQ(moves.resultText, end.below[0]);
+    EXPECT_EQ(moves.resultWhy, why);
+    EXPECT_EQ(moves.resultScores, "Sinä " + std::to_string(end.player) + " · Kone " + std::to_string(end.computer));
+    EXPECT_NE(moves.resultTally.find("Voitot"), std::string::npos) << moves.resultTally;
+    EXPECT_NE(moves.resultTally.find("Putki"), std::string::npos) << moves.resultTally;
+    EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Seuraava peli"; })) << browser->Texts().focused;
+    EXPECT_EQ(TimesSaid("Peli päättyi. " + why + " " + end.below[0]), 1) << Said();
+  }
+
   // The board's grid as the game shows it now.
   Shown Now() {
     Shown shown;
@@ -50,14 +123,6 @@ class PlayerBoard : public Browser {
     return shown;
   }
 };
-
-std::string Signed(int value) {
-  std::string text = std::to_string(value);
-  if (value >= 0) text.insert(text.begin(), '+');
-  return text;
-}
-
-bool IsResult(const std::string& line) { return line == texts::Win || line == texts::Draw || line == texts::Loss; }
 
 // A whole game tapped on an upright phone: each move, while the computer
 // thinks, shows the cell taken and says it; the reply marks the player's
@@ -73,57 +138,11 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
   SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(PlaySeed()));
   for (int move = 0;; ++move) {
     SCOPED_TRACE("move " + std::to_string(move));
-    std::vector<int> rows;
-    for (int row = 1; row <= BoardSize; ++row)
-      if (IsNumber(now.grid(row, now.column))) rows.push_back(row);
-    ASSERT_FALSE(rows.empty());
-    const int row = rows[random() % rows.size()];
-    const int taken = now.grid(row, now.column);
-    const std::string mine = "Otit " + std::to_string(taken) + " riviltä " + std::to_string(row);
-    browser->ForgetSaid();   // what is said from here
-    ASSERT_TRUE(board->TapCell(row));
-    // At once, from the key sent and the screen before it.
-    EXPECT_TRUE(Eventually([&] { return Moves().lastMove.rfind(mine, 0) == 0; })) << Moves().lastMove;
-    const std::string taking = Taking(), turn = Moves().turn;
-    if (Now().grid == now.grid) {   // the reply has not come yet
-      EXPECT_EQ(taking, std::to_string(row) + "," + std::to_string(now.column));
-      EXPECT_EQ(turn, "Kone miettii");
-    }
-    Shown next = Settle(*board, &now.grid);
-    const bool computerStuck = next.row == row && next.column == now.column;
-    std::string expectedMarks, words = mine;
-    if (computerStuck) {
-      expectedMarks = "player " + Signed(taken) + " at " + std::to_string(row) + "," + std::to_string(now.column);
-    } else {
-      const int reply = now.grid(row, next.column);
-      const std::string player =
-                            "player " + Signed(taken) + " at " + std::to_string(row) + "," + std::to_string(now.column),
-                        computer = "computer " + Signed(reply) + " at " + std::to_string(row) + "," +
-                                   std::to_string(next.column);
-      expectedMarks = next.column < now.column ? computer + "; " + player : player + "; " + computer;
-      const std::string theirs = "Kone otti " + std::to_string(reply) + " sarakkeelta " + std::to_string(next.column);
-      words += " · " + theirs;
-      EXPECT_EQ(TimesSaid(theirs + ". " + ScoreLineOf(next) + "."), 1) << Said();
-    }
-    EXPECT_TRUE(Eventually([&] { return Marks() == expectedMarks; })) << Marks() << " against " << expectedMarks;
-    EXPECT_EQ(Moves().lastMove, words);
-    EXPECT_EQ(TimesSaid(mine + "."), 1) << Said();
-    EXPECT_EQ(Taking(), "");
-    EXPECT_FALSE(Shows("instructions")) << "the instructions after a move";
+    bool computerStuck = false;
+    Shown next = MoveShownAndSaid(now, random, computerStuck);
+    if (HasFailure()) return;
     if (IsResult(next.below[0])) {
-      const std::string why =
-          computerStuck ? "Koneen rivillä ei ole enää numeroita." : "Sarakkeellasi ei ole enää numeroita.";
-      ASSERT_TRUE(Eventually([&] { return ResultShown(); })) << "no result panel";
-      EXPECT_TRUE(Overlap(browser->BoxOf("#result"), browser->BoxOf("#grid")));
-      EXPECT_TRUE(Inside(browser->BoxOf("#result"), 390, 844));
-      EXPECT_EQ(Moves().resultText, next.below[0]);
-      EXPECT_EQ(Moves().resultWhy, why);
-      EXPECT_EQ(Moves().resultScores,
-                "Sinä " + std::to_string(next.player) + " · Kone " + std::to_string(next.computer));
-      EXPECT_NE(Moves().resultTally.find("Voitot"), std::string::npos) << Moves().resultTally;
-      EXPECT_NE(Moves().resultTally.find("Putki"), std::string::npos) << Moves().resultTally;
-      EXPECT_TRUE(Eventually([&] { return browser->Texts().focused == "Seuraava peli"; })) << browser->Texts().focused;
-      EXPECT_EQ(TimesSaid("Peli päättyi. " + why + " " + next.below[0]), 1) << Said();
+      ResultPanelShown(next, computerStuck);
       const BrowserSession::Box button = browser->BoxOf("#next-game");
       EXPECT_GE(button.height, 44);
       std::this_thread::sleep_for(std::chrono::milliseconds(600));   // past the panel's arrival
@@ -139,6 +158,67 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
     EXPECT_EQ(Moves().turn, "Sinun vuorosi");
     now = next;
   }
+}
+
+// A game to follow on an upright phone, from its deal to its result: every
+// move shows and says both takes; a reload in the middle finds the same
+// position, with no move's marks or words from before it (the page saw none
+// of the replay's keys) and the turn said; the game ends with the result's
+// panel; and the result is counted once with another tab of the same
+// browser open, which follows the count. WebKit makes no window this
+// narrow.
+TEST_F(PlayerBoard, AGameToFollowOnAPhone) {
+  if (!OpenBoard(390, 844, true, "")) GTEST_SKIP() << "no upright phone's window";
+  const bool twoTabs = browser->OpenSecondTab();
+  if (twoTabs) browser->SwitchToTab(0);
+  Shown now = Settle(*board, nullptr);
+  ASSERT_EQ(TallyCount(Tally()), 0) << Tally();
+  std::mt19937 random(PlaySeed());
+  SCOPED_TRACE("LUKURUUTU_PLAY_SEED=" + std::to_string(PlaySeed()));
+  for (int move = 0;; ++move) {
+    SCOPED_TRACE("move " + std::to_string(move));
+    bool computerStuck = false;
+    Shown next = MoveShownAndSaid(now, random, computerStuck);
+    if (HasFailure()) return;
+    if (IsResult(next.below[0])) {
+      ASSERT_GE(move, 2) << "the game ended before its reload";
+      ResultPanelShown(next, computerStuck);
+      break;
+    }
+    if (move == 1) {
+      // The reload, once the page has kept both moves.
+      EXPECT_TRUE(Eventually([&] { return browser->ReadKeptGame().count == 2; })) << browser->ReadKeptGame().record;
+      browser->Reload();
+      EXPECT_TRUE(Eventually([&] { return !browser->ReadKeptGame().replaying; })) << "the replay never ended";
+      const Shown again = Settle(*board, nullptr);
+      EXPECT_EQ(again.grid, next.grid) << "another position after the reload";
+      EXPECT_EQ(again.row, next.row);
+      EXPECT_EQ(again.column, next.column);
+      EXPECT_EQ(again.player, next.player);
+      EXPECT_EQ(again.computer, next.computer);
+      const BrowserSession::Moves moves = Moves();
+      EXPECT_EQ(moves.marks, "") << "marks of a move the page did not see";
+      EXPECT_FALSE(moves.Shows("last-move")) << "a move's line after the reload: " << moves.lastMove;
+      EXPECT_FALSE(moves.Shows("instructions")) << "the first move's instructions after two moves";
+      EXPECT_EQ(moves.turn, "Sinun vuorosi");
+      EXPECT_FALSE(moves.Shows("result"));
+      EXPECT_EQ(TallyCount(Tally()), 0) << Tally();
+    }
+    EXPECT_EQ(Moves().turn, "Sinun vuorosi");
+    now = next;
+  }
+  EXPECT_EQ(TallyCount(Tally()), 1) << Tally();
+  EXPECT_EQ(TallyCount(Moves().resultTally), 1) << Moves().resultTally;
+  if (!twoTabs) {
+    std::cout << "(one tab: the browser opens no second page sharing its storage)" << std::endl;
+    return;
+  }
+  browser->SwitchToTab(1);
+  EXPECT_TRUE(Eventually([&] { return TallyCount(Tally()) == 1; })) << "the other tab did not follow: " << Tally();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(TallyCount(Tally()), 1) << "counted twice: " << Tally();
+  browser->SwitchToTab(0);
+  EXPECT_EQ(TallyCount(Tally()), 1) << "counted twice: " << Tally();
 }
 
 // Until the first move the board shows the game's instructions; the turn

@@ -25,6 +25,14 @@ var LastMove = {
     this.moved = false;
   },
 
+  // A game replayed after a reload (kept_game.js): its keys were the
+  // worker's, not the page's, so no take is known, only whether one was
+  // made (moved).
+  replayed(moved) {
+    this.reset();
+    this.moved = moved;
+  },
+
   thinking() {
     return this.pending !== null;
   },

@@ -250,6 +250,7 @@ function StartGame() {
         ShowRead(read);
         KeptGame.replayed();
         BoardView.showAnew(read);
+        ShowReplayed(read);
       });
     if ("ended" in data) {
       game = null;
@@ -342,6 +343,19 @@ function ShowRead(read) {
     if (BoardView.viewed) ResultPanel.show({ result, why, scores: Scores(read.score), tally: TallyWords(tally) });
   }
   BoardView.show(read, told);
+  ShowMove(read);
+}
+
+// The board as a replay leaves it: no marks nor words of a move (the page
+// followed none of the replay's keys), the turn, and at a result its panel
+// with the tally as it was counted before the reload.
+function ShowReplayed(read) {
+  atResult = read.result !== null;
+  LastMove.replayed(atResult || ScreenReader.moveMadeSinceTheDeal());
+  if (atResult && BoardView.viewed) {
+    const result = read.messages.find((text) => Object.hasOwn(ScreenReader.Results, text));
+    ResultPanel.show({ result, why: "", scores: Scores(read.score), tally: TallyWords(PageStorage.tally) });
+  }
   ShowMove(read);
 }
 
@@ -574,8 +588,10 @@ function Start() {
     // nothing of it until then: the page's line does (at a result, Escape
     // only deals the next game).
     if (!game) return;
+    // A key typed during a replay is taken after it, on a screen not yet
+    // drawn: not followed as a move.
     const read = ScreenReader.last;
-    const taken = LastMove.keyed(bytes, read);
+    const taken = KeptGame.replaying ? null : LastMove.keyed(bytes, read);
     if (taken) {
       BoardView.showTip("");
       BoardView.say([`${LastMove.PlayerWords(taken)}.`]);
