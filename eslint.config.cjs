@@ -9,13 +9,16 @@ module.exports = [
   js.configs.recommended,
   // The page's scripts, each one object in the page's globals: the
   // browser's storage, the game kept for the tab, the reader of the game's
-  // screen and the board's view, which know nothing of one another, and the
-  // page (page.js, last), which uses them.
+  // screen, the board's view, the last move and the result's panel, which
+  // know nothing of one another, and the page (page.js, last), which uses
+  // them.
   ...[
     ["web/storage.js", {}],
     ["web/kept_game.js", {}],
     ["web/screen_reader.js", {}],
     ["web/board_view.js", {}],
+    ["web/last_move.js", {}],
+    ["web/result_panel.js", {}],
     [
       "web/page.js",
       {
@@ -25,6 +28,8 @@ module.exports = [
         ScreenReader: "readonly",
         BoardView: "readonly",
         KeptGame: "readonly",
+        LastMove: "readonly",
+        ResultPanel: "readonly",
       },
     ],
   ].map(([file, names]) => ({

@@ -41,6 +41,8 @@ const parts = {
   "@kept_game.js@": read(join(web, "kept_game.js")),
   "@screen_reader.js@": read(join(web, "screen_reader.js")),
   "@board_view.js@": read(join(web, "board_view.js")),
+  "@last_move.js@": read(join(web, "last_move.js")),
+  "@result_panel.js@": read(join(web, "result_panel.js")),
   "@page.js@": read(join(web, "page.js")),
 };
 

@@ -15,6 +15,11 @@ var BoardView = {
   messages: document.getElementById("messages"),
   tallyText: document.getElementById("tally-text"),
   said: document.getElementById("said"),
+  turn: document.getElementById("turn"),
+  tip: document.getElementById("tip"),
+  armed: document.getElementById("armed"),
+  lastMove: document.getElementById("last-move"),
+  instructions: document.getElementById("instructions"),
 
   marker: null, // the marker's text in a read
   viewed: false, // whether the board is the view shown, where it speaks
@@ -52,12 +57,14 @@ var BoardView = {
   },
 
   // A tap or a click on a cell of the marker's column, as that row's digit
-  // (given to typed); pressing one leaves the keyboard's focus where it was.
-  listen(typed) {
+  // (given to typed); on another cell, astray is told; pressing one leaves
+  // the keyboard's focus where it was.
+  listen(typed, astray) {
     this.grid.addEventListener("mousedown", (event) => event.preventDefault());
     this.grid.addEventListener("click", (event) => {
       const button = event.target.closest("td button");
       if (button) typed(String(button.parentElement.parentElement.rowIndex));
+      else if (event.target.closest("tbody td")) astray();
     });
   },
 
@@ -84,13 +91,60 @@ var BoardView = {
     }
   },
 
-  // The board as read, and what changed said.
-  show(read) {
+  // The board as read, and what changed said; told.move is said before the
+  // score line after a move, told.instead in place of the messages it names.
+  show(read, told = {}) {
     this.DrawCells(read);
     this.scores.textContent = read.score;
     this.messages.replaceChildren(...read.messages.map((text) => this.Line(text)));
-    this.Say(this.Heard(read));
+    this.Say(this.Heard(read, told));
     this.shown = read;
+  },
+
+  // The last move: the cell the player is taking from while the computer
+  // thinks (pending); then the player's take in the cell it left, the
+  // computer's beside the marker (last); the line in words; the turn; and
+  // the instructions until the first move.
+  showMove({ pending, last, words, turn, first }) {
+    for (const mark of this.grid.querySelectorAll(".took")) mark.remove();
+    for (const cell of this.grid.querySelectorAll(".taking")) cell.classList.remove("taking");
+    if (pending) this.cells[pending.row][pending.column].classList.add("taking");
+    if (last) {
+      this.Mark(last.player, "player");
+      if (last.computer) this.Mark(last.computer, "computer");
+    }
+    this.lastMove.textContent = words;
+    this.lastMove.hidden = first;
+    this.instructions.hidden = !first;
+    this.turn.textContent = turn;
+  },
+
+  // A take's number in its cell, signed, for the eye (the line says it in
+  // words, and a screen reader hears it).
+  Mark({ row, column, value }, who) {
+    const mark = document.createElement("span");
+    mark.className = `took ${who}`;
+    mark.setAttribute("aria-hidden", "true");
+    mark.textContent = `${value >= 0 ? "+" : ""}${value}`;
+    const cell = this.cells[row][column];
+    (cell.querySelector("button") ?? cell).append(mark);
+  },
+
+  // A short line: which column to take from, after a tap elsewhere ("" for
+  // none).
+  showTip(text) {
+    this.tip.textContent = text;
+    this.tip.hidden = text === "";
+  },
+  // Whether Escape has been typed: the game ends after the next move.
+  showArmed(text) {
+    this.armed.textContent = text;
+    this.armed.hidden = text === "";
+  },
+
+  // Said at once, not from a read.
+  say(lines) {
+    this.Say(lines);
   },
 
   // Only the cells that changed are drawn again.
@@ -123,16 +177,21 @@ var BoardView = {
 
   // Said after each move: the score line and where the marker stands; and
   // each message as it comes.
-  Heard(read) {
+  Heard(read, told) {
     const shown = this.shown;
     const moved =
       read.cells.length !== shown.cells.length ||
       read.cells.some((row, index) => row?.join() !== shown.cells[index]?.join());
     const heard = [];
     if ((moved || read.score !== shown.score) && read.score !== "")
-      heard.push(`${read.score}. ${this.Capital(this.Where(read.marker))}.`);
+      heard.push(`${told.move ?? ""}${read.score}. ${this.Capital(this.Where(read.marker))}.`);
     const kept = !moved && shown.messages.every((text, index) => read.messages[index] === text);
-    heard.push(...read.messages.slice(kept ? shown.messages.length : 0));
+    const instead = told.instead ?? {};
+    heard.push(
+      ...read.messages
+        .slice(kept ? shown.messages.length : 0)
+        .map((text) => (Object.hasOwn(instead, text) ? instead[text] : text)),
+    );
     return heard;
   },
 
@@ -155,7 +214,7 @@ var BoardView = {
     this.show(read);
   },
 
-  showTally(tally) {
-    this.tallyText.textContent = `Voitot ${tally.wins} · Tasapelit ${tally.draws} · Häviöt ${tally.losses}`;
+  showTally(words) {
+    this.tallyText.textContent = words;
   },
 };

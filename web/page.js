@@ -30,6 +30,7 @@ const DrawnUnseenMs = 100; // how often a page out of sight tells the game what 
 const DrawnAtOnce = 16 * 1024; // a quarter of what the game lets go undrawn (worker.js's DrawingAhead)
 const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
 const NotRestored = "Edellistä peliä ei voitu palauttaa; uusi peli jaettu.";
+const QuitQuestion = "Lopetetaanko peli seuraavan siirron jälkeen?";
 
 // The view each way up, unless the player has chosen one: the board on an
 // upright phone, the terminal elsewhere. The browser keeps the choice.
@@ -60,7 +61,11 @@ let term = null; // the terminal, and the addon that measures its room
 let fit = null;
 let gameScript = null; // the game's worker script, where the browser can run it
 let game = null; // the running game's worker
+let runs = 0; // the runs started: what a run's end is told by
 let layoutAsked = false;
+let endArrived = 0; // when the end's panel was shown (performance.now())
+let quitArmed = false; // Escape typed in this run: it ends after the next move
+let atResult = false; // whether the last read showed a result
 
 // The terminal in its place, in the page's language.
 function MakeTerminal() {
@@ -174,12 +179,10 @@ function End(how) {
   document.title = "Lukuruutu (päättynyt)";
   // Where the player is looking, over the last screen: what happened, and
   // the way to a new game, which takes the keys.
+  ResultPanel.hide();
   endPanel.hidden = false;
+  endArrived = performance.now();
   playAgain.focus();
-  // The panel stands where the board's cells were: a tap meant for a cell,
-  // a moment late, does not start a new game. The keys take it at once.
-  endPanel.classList.add("arriving");
-  setTimeout(() => endPanel.classList.remove("arriving"), EndPanelArrivalMs);
 }
 
 // What the terminal has drawn, told to the game once a frame: the bytes of
@@ -224,6 +227,7 @@ function StartGame() {
     return;
   }
   game = worker;
+  const run = ++runs;
   let loading = true; // the page's own line says so until the game draws
   const drawn = TellerOfTheDrawn(worker);
   worker.onmessage = ({ data }) => {
@@ -246,12 +250,16 @@ function StartGame() {
         ShowRead(read);
         KeptGame.replayed();
         BoardView.showAnew(read);
+        ShowReplayed(read);
       });
     if ("ended" in data) {
       game = null;
       worker.terminate();
-      // The last output is drawn before the page says so.
-      term.write("", () => End(data.ended));
+      // The last output is drawn before the page says so; by then a new
+      // run may have been started, which this end is not.
+      term.write("", () => {
+        if (run === runs) End(data.ended);
+      });
     }
   };
   worker.onerror = (event) => {
@@ -273,6 +281,11 @@ function PlayAgain() {
     game = null;
   }
   endPanel.hidden = true;
+  ResultPanel.hide();
+  LastMove.reset();
+  quitArmed = atResult = false;
+  BoardView.showArmed("");
+  BoardView.showTip("");
   statusLine.textContent = "";
   document.title = "Lukuruutu";
   term.reset();
@@ -305,12 +318,73 @@ function ShowView(view) {
   BoardView.showAnew(ScreenReader.read({ afresh: true }));
 }
 
-// A read of the screen on the board, and a result counted once. A replay's
-// (kept_game.js) were shown and counted before the reload: the board shows
-// the replay once it is over, as it stands.
+// A read of the screen on the board, with the last move and the turn; a
+// result counted once, its panel shown and its end said. A replay's
+// (kept_game.js) were shown, said and counted before the reload: the board
+// shows the replay once it is over, as it stands.
 function ShowRead(read) {
-  if (!KeptGame.replaying) BoardView.show(read);
-  if (read.newResult && !KeptGame.replaying) BoardView.showTally(PageStorage.countResult(read.result));
+  if (KeptGame.replaying) return;
+  if (atResult && read.result === null) {
+    // the next deal
+    LastMove.reset();
+    ResultPanel.hide();
+  }
+  atResult = read.result !== null;
+  const turn = LastMove.read(read);
+  const told = {};
+  if (turn?.computer) told.move = `${LastMove.ComputerWords(turn.computer)}. `;
+  if (turn) BoardView.showTip("");
+  if (read.newResult) {
+    const tally = PageStorage.countResult(read.result);
+    ShowTally(tally);
+    const result = read.messages.find((text) => Object.hasOwn(ScreenReader.Results, text));
+    const why = LastMove.why();
+    told.instead = { [result]: why ? `Peli päättyi. ${why} ${result}` : `Peli päättyi. ${result}` };
+    if (BoardView.viewed) ResultPanel.show({ result, why, scores: Scores(read.score), tally: TallyWords(tally) });
+  }
+  BoardView.show(read, told);
+  ShowMove(read);
+}
+
+// The board as a replay leaves it: no marks nor words of a move (the page
+// followed none of the replay's keys), the turn, and at a result its panel
+// with the tally as it was counted before the reload.
+function ShowReplayed(read) {
+  atResult = read.result !== null;
+  LastMove.replayed(atResult || ScreenReader.moveMadeSinceTheDeal());
+  if (atResult && BoardView.viewed) {
+    const result = read.messages.find((text) => Object.hasOwn(ScreenReader.Results, text));
+    ResultPanel.show({ result, why: "", scores: Scores(read.score), tally: TallyWords(PageStorage.tally) });
+  }
+  ShowMove(read);
+}
+
+// The last move's marks and words, the turn, the instructions before the
+// first move.
+function ShowMove(read) {
+  const playing = read.result === null && read.marker !== null;
+  const turn = !playing ? "" : LastMove.thinking() ? "Kone miettii" : "Sinun vuorosi";
+  BoardView.showMove({
+    pending: LastMove.pending,
+    last: LastMove.last,
+    words: LastMove.words(),
+    turn,
+    first: playing && !LastMove.moved,
+  });
+}
+
+// Both sides' points, from the score line.
+function Scores(line) {
+  const [, computer, player] = /(-?\d+) Pelaajan pisteet: (-?\d+)/.exec(line) ?? [null, "0", "0"];
+  return { computer: Number(computer), player: Number(player) };
+}
+
+function TallyWords({ wins, draws, losses, streak, best }) {
+  return `Voitot ${wins} · Tasapelit ${draws} · Häviöt ${losses} · Putki ${streak} · Paras putki ${best}`;
+}
+function ShowTally(tally) {
+  BoardView.showTally(TallyWords(tally));
+  ResultPanel.showTally(TallyWords(tally));
 }
 
 // Asks the question of the page's dialog; then, if the answer is yes.
@@ -328,7 +402,10 @@ function Confirm(question, yes, then) {
 // A new game at any time; one under way (a move made, no result yet) is
 // left only once the player says so.
 function NewGame() {
-  const underWay = game !== null && ScreenReader.moveMadeSinceTheDeal();
+  const underWay =
+    game !== null &&
+    !ScreenReader.atAResult() &&
+    (LastMove.moved || LastMove.thinking() || ScreenReader.moveMadeSinceTheDeal());
   if (underWay) Confirm("Aloitetaanko uusi peli? Tämä peli jää kesken.", "Uusi peli", PlayAgain);
   else PlayAgain();
 }
@@ -342,7 +419,9 @@ const KeyBytes = { Esc: "\x1b" };
 // (the help, the licences) gives them back as it opens and as it closes,
 // and Escape closes it.
 function KeysToTheGame() {
-  if (endPanel.hidden && !confirmation.open) term.focus();
+  if (!endPanel.hidden || confirmation.open) return;
+  if (ResultPanel.shown()) ResultPanel.focus();
+  else term.focus();
 }
 
 // Closes the open panel, if one is; whether one was.
@@ -358,15 +437,36 @@ function ListenToTheKeys() {
   for (const key of keys) {
     key.addEventListener("mousedown", (event) => event.preventDefault());
     key.addEventListener("click", () => {
-      if (key !== escapeKey || !CloseOpenPanel()) term.input(KeyBytes[key.textContent] ?? key.textContent);
+      if (key !== escapeKey) term.input(key.textContent);
+      else if (!CloseOpenPanel()) Quit();
     });
   }
+}
+
+// The page's Esc, a tap away from the digits, asks before it ends the game
+// (at a result it only deals the next game, as any key does).
+function Quit() {
+  if (game && !quitArmed && !ScreenReader.atAResult()) Confirm(QuitQuestion, "Lopeta", () => term.input(KeyBytes.Esc));
+  else term.input(KeyBytes.Esc);
 }
 
 // The board's taps as typed digits, the switch between the two views, and
 // the tally's clearing.
 function ListenToTheBoard() {
-  BoardView.listen((digit) => term.input(digit));
+  // A tap while the computer thinks is not the next turn's move (a key
+  // typed ahead is, as in a terminal).
+  BoardView.listen(
+    (digit) => {
+      if (!LastMove.thinking()) term.input(digit);
+    },
+    () => {
+      const read = ScreenReader.last;
+      if (read.marker === null || read.result !== null || LastMove.thinking()) return;
+      const tip = `Ota numero sarakkeelta ${read.marker[1]}.`;
+      BoardView.showTip(tip);
+      BoardView.say([tip]);
+    },
+  );
   viewSwitch.addEventListener("click", () => {
     const view = document.body.dataset.view === "board" ? "terminal" : "board";
     PageStorage.keepView(view);
@@ -377,14 +477,22 @@ function ListenToTheBoard() {
   document
     .getElementById("clear-tally")
     .addEventListener("click", () =>
-      Confirm("Nollataanko tilasto?", "Nollaa", () => BoardView.showTally(PageStorage.clearTally())),
+      Confirm("Nollataanko tilasto?", "Nollaa", () => ShowTally(PageStorage.clearTally())),
     );
 }
 
 // A new game, before the end or after it; the panels (the help, the
 // licences), one open at a time, Escape closing the open one.
 function ListenToThePanels() {
-  playAgain.addEventListener("click", PlayAgain);
+  // A tap as the end's panel arrives, meant for a cell a moment late,
+  // starts nothing; the keys take it at once.
+  playAgain.addEventListener("click", (event) => {
+    if (event.detail === 0 || performance.now() - endArrived >= EndPanelArrivalMs) PlayAgain();
+  });
+  ResultPanel.listen((bytes) => {
+    term.input(bytes);
+    KeysToTheGame();
+  });
   // A click on the end's panel leaves the focus on "Pelaa uudelleen".
   endPanel.addEventListener("mousedown", (event) => event.preventDefault());
   document.getElementById("new-game").addEventListener("click", NewGame);
@@ -458,7 +566,8 @@ function Start() {
   MakeTerminal();
   ScreenReader.attach(term, ShowRead);
   BoardView.make(ScreenReader.Marker);
-  BoardView.showTally(PageStorage.loadTally());
+  ShowTally(PageStorage.loadTally());
+  PageStorage.followOtherTabs(ShowTally);
   ShowView(ChosenView());
   ListenToTheKeys();
   ListenToTheBoard();
@@ -478,7 +587,21 @@ function Start() {
     // Escape ends the game after the player's next move, and the game says
     // nothing of it until then: the page's line does (at a result, Escape
     // only deals the next game).
-    if (bytes === "\x1b" && game && !ScreenReader.atAResult()) statusLine.textContent = QuitAsked;
+    if (!game) return;
+    // A key typed during a replay is taken after it, on a screen not yet
+    // drawn: not followed as a move.
+    const read = ScreenReader.last;
+    const taken = KeptGame.replaying ? null : LastMove.keyed(bytes, read);
+    if (taken) {
+      BoardView.showTip("");
+      BoardView.say([`${LastMove.PlayerWords(taken)}.`]);
+      ShowMove(read);
+    }
+    if (bytes === KeyBytes.Esc && !ScreenReader.atAResult()) {
+      quitArmed = true;
+      statusLine.textContent = QuitAsked;
+      BoardView.showArmed(QuitAsked);
+    }
   });
   term.onResize(({ cols, rows }) => game?.postMessage({ size: [cols, rows] }));
   // The window's size changes, or the room that the footer leaves.

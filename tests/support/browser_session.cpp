@@ -109,7 +109,15 @@ void BrowserSession::SendKeys(const std::string& names) {
       {"Up", "ArrowUp"},     {"Down", "ArrowDown"},  {"Left", "ArrowLeft"}, {"Right", "ArrowRight"},
       {"C-c", "Control+c"},  {"C-\\", "Control+\\"}, {"DC", "Delete"},      {"PPage", "PageUp"},
       {"NPage", "PageDown"}, {"BTab", "Shift+Tab"}};
-  if (phone && names == "Escape") return TapKey("Esc");
+  if (phone && names == "Escape") {
+    // The page's Esc asks first during a game; a person who taps it means it.
+    TapKey("Esc");
+    if (ReadMoves().asking) {
+      const Box yes = BoxOf("#confirm-yes");
+      Tap(yes.x + yes.width / 2, yes.y + yes.height / 2);
+    }
+    return;
+  }
   auto known = Browser.find(names);
   Ask("{\"press\":" + JsonQuote(known != Browser.end() ? known->second : names) + "}");
 }
@@ -249,6 +257,47 @@ BrowserSession::Kept BrowserSession::ReadKeptGame() {
           JsonString(answer, "version"), JsonString(answer, "ticks"),
           JsonString(answer, "takes"),   JsonString(answer, "record")};
 }
+
+bool BrowserSession::Moves::Shows(const std::string& id) const {
+  for (const std::string& drawn : shown)
+    if (drawn == id) return true;
+  return false;
+}
+
+BrowserSession::Moves BrowserSession::ReadMoves() {
+  const std::string answer = Ask("{\"moves\":true}");
+  Moves moves;
+  moves.turn = JsonString(answer, "turn");
+  moves.tip = JsonString(answer, "tip");
+  moves.armed = JsonString(answer, "armed");
+  moves.lastMove = JsonString(answer, "lastMove");
+  moves.instructions = JsonString(answer, "instructions");
+  moves.shown = JsonStrings(answer, "shown");
+  moves.marks = JsonString(answer, "marks");
+  moves.taking = JsonString(answer, "taking");
+  moves.resultText = JsonString(answer, "resultText");
+  moves.resultWhy = JsonString(answer, "resultWhy");
+  moves.resultScores = JsonString(answer, "resultScores");
+  moves.resultTally = JsonString(answer, "resultTally");
+  moves.asking = JsonBool(answer, "asking");
+  moves.question = JsonString(answer, "question");
+  moves.keysDisabled = JsonBool(answer, "keysDisabled");
+  return moves;
+}
+
+void BrowserSession::ForgetSaid() { Ask("{\"forgetSaid\":true}"); }
+
+void BrowserSession::StoreTally(const std::string& text, bool tell) {
+  Ask("{\"storeTally\":" + JsonQuote(text) + (tell ? ",\"tell\":true}" : "}"));
+}
+
+std::string BrowserSession::StoredTally() { return JsonString(Ask("{\"storedTally\":true}"), "stored"); }
+
+void BrowserSession::HoldDrawing(int ms) { Ask("{\"holdDrawing\":" + std::to_string(ms) + "}"); }
+
+bool BrowserSession::OpenSecondTab() { return JsonBool(Ask("{\"secondTab\":true}"), "opened"); }
+
+void BrowserSession::SwitchToTab(int index) { Ask("{\"tab\":" + std::to_string(index) + "}"); }
 
 void BrowserSession::KeepGame(const std::string& record) { Ask("{\"keepGame\":" + JsonQuote(record) + "}"); }
 

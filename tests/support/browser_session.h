@@ -180,6 +180,36 @@ class BrowserSession final : public ScreenSession {
   };
   Kept ReadKeptGame();
   void KeepGame(const std::string& record);   // kept as the tab's game, as it is, for the next load
+  // What the board says of the game besides its cells: the turn, the tip
+  // after a tap outside the column, that Escape has been typed, the last
+  // move in words, the instructions, and which of them (and of "result",
+  // the result's panel, and "tally-text") are drawn; the last move's marks,
+  // "player +14 at 3,5; computer +10 at 3,7", in the cells' order; the cell
+  // being taken from while the computer thinks, "3,5"; the result's panel's
+  // lines; whether the page's dialog asks, and what; whether any of the
+  // page's keys is disabled.
+  struct Moves {
+    std::string turn, tip, armed, lastMove, instructions;
+    std::vector<std::string> shown;
+    std::string marks, taking;
+    std::string resultText, resultWhy, resultScores, resultTally;
+    bool asking = false;
+    std::string question;
+    bool keysDisabled = false;
+    bool Shows(const std::string& id) const;
+  };
+  Moves ReadMoves();
+  void ForgetSaid();   // what the board has announced, cleared: what follows is read alone
+  // text kept as the browser's tally, as another tab keeps it; with tell,
+  // the storage event that another tab's keeping gives this one.
+  void StoreTally(const std::string& text, bool tell);
+  std::string StoredTally();   // the tally as the browser keeps it, "" when none
+  void HoldDrawing(int ms);    // from now on each write is told drawn ms late
+  // The page opened again in another tab of the same browser, which shares
+  // its storage, and every call goes to it from now on; false where the
+  // browser cannot (WebKit's pages are browsers of their own).
+  bool OpenSecondTab();
+  void SwitchToTab(int index);   // 0 the first
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();

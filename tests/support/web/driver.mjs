@@ -73,6 +73,22 @@
 //   {"keepGame": text}  -> {}: text kept as the tab's game, for the next load to find
 //   {"table": true}     -> {"table": the accessibility tree's table, as Chromium gives it to a screen reader:
 //                          its name, and each row's cells' roles and names}
+//   {"moves": true}     -> what the board says of the game besides its cells: the texts of "turn", "tip",
+//                          "armed", "lastMove" and "instructions"; "shown": [the ids, of those and of "result" and
+//                          "tally-text", drawn: in the layout, not hidden, with room]; "marks": the last move's
+//                          marks in the cells' order, "player +14 at 3,5; computer +10 at 3,7"; "taking": the
+//                          cell the player is taking from, "3,5"; the result's panel's "resultText", "resultWhy",
+//                          "resultScores", "resultTally"; the page's dialog, "asking" (whether it is open) and
+//                          "question"; "keysDisabled": whether any of the page's keys is
+//   {"forgetSaid": true} -> {}: what the board has announced cleared, so that what follows is read alone
+//   {"storeTally": text, "tell": true or absent} -> {}: text kept as the browser's tally, as another tab keeps it;
+//                          with tell, the storage event that another tab's keeping gives this one
+//   {"storedTally": true} -> {"stored": the tally's text as the browser keeps it, "" when none}
+//   {"holdDrawing": ms} -> {}: from now on the terminal tells of each write drawn ms late (the page held up)
+//   {"secondTab": true} -> {"opened": whether it was}: the page opened again in another tab of the same browser,
+//                          sharing its storage, where requests go from now on (Chromium and Firefox; WebKit's
+//                          pages are browsers of their own)
+//   {"tab": index}      -> {}: requests go to that tab from now on, 0 the first
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -134,6 +150,7 @@ const browser =
           ],
         });
 let page;
+let tabs = []; // the page's tabs, the first opened first; page is the one requests go to
 let viewport;
 const refused = [];
 let messages = [];
@@ -303,7 +320,8 @@ function WatchLag() {
 function ReadBoard() {
   const seen = (cell) => {
     const shown = cell.cloneNode(true);
-    for (const unseen of shown.querySelectorAll(".unseen")) unseen.remove();
+    // The marks of the last move (".took") are the page's, not the game's.
+    for (const unseen of shown.querySelectorAll(".unseen, .took")) unseen.remove();
     return shown.textContent.trim();
   };
   const texts = (selector) => [...document.querySelectorAll(selector)].map((element) => element.textContent);
@@ -317,6 +335,52 @@ function ReadBoard() {
     column: headers.findIndex((header) => header.classList.contains("takeable")) + 1,
     ended: !document.getElementById("ended").hidden,
   };
+}
+
+// What the board says besides its cells: the turn, the tips, the last move
+// in words and its marks, the result's panel; and the page's dialog.
+function ReadMoves() {
+  const text = (id) => document.getElementById(id)?.textContent ?? "";
+  const drawn = (id) => {
+    const element = document.getElementById(id);
+    if (!element || element.closest("[hidden]")) return false;
+    const box = element.getBoundingClientRect();
+    return box.width > 0 && box.height > 0;
+  };
+  const at = (cell) => `${cell.closest("tr").rowIndex},${cell.closest("td").cellIndex}`;
+  const confirm = document.getElementById("confirm");
+  return {
+    turn: text("turn"),
+    tip: text("tip"),
+    armed: text("armed"),
+    lastMove: text("last-move"),
+    instructions: text("instructions"),
+    shown: ["turn", "tip", "armed", "last-move", "instructions", "result", "tally-text"].filter(drawn),
+    marks: [...document.querySelectorAll("#grid .took")]
+      .map((mark) => `${mark.classList.contains("player") ? "player" : "computer"} ${mark.textContent} at ${at(mark)}`)
+      .join("; "),
+    taking: [...document.querySelectorAll("#grid td.taking")].map(at).join("; "),
+    resultText: text("result-text"),
+    resultWhy: text("result-why"),
+    resultScores: text("result-scores"),
+    resultTally: text("result-tally"),
+    asking: confirm.open,
+    question: text("confirm-text"),
+    keysDisabled: [...document.querySelectorAll("#keys button")].some((key) => key.disabled),
+  };
+}
+
+// The tally kept as another tab keeps it; with tell, the event that the
+// browser gives this tab when another keeps it.
+function StoreTally([kept, tell]) {
+  localStorage.setItem("lukuruutu.tally", kept);
+  if (tell) dispatchEvent(new StorageEvent("storage", { key: "lukuruutu.tally", newValue: kept }));
+}
+
+// The page's drawing held up: each write's callback, ms late.
+function HoldDrawing(ms) {
+  const write = term.write.bind(term);
+  term.write = (data, drawn) => write(data, drawn && (() => setTimeout(drawn, ms)));
 }
 
 // How the board fits its room: its numbers' size, whether the room
@@ -394,8 +458,32 @@ async function TapKey(name) {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
 }
 
+// The same page in another tab of the same browser, which shares its
+// storage; every request goes to it from now on. WebKit's pages are each a
+// browser of their own.
+async function SecondTab() {
+  if (engine === "webkit") return { opened: false };
+  const url = page.url();
+  const tab = await browser.newPage();
+  await tab.setViewport(viewport);
+  if (url.startsWith("file:")) {
+    await tab.setRequestInterception(true);
+    tab.on("request", (asked) => {
+      if (asked.url() === url || asked.url().startsWith("data:")) return asked.continue();
+      refused.push(asked.url());
+      return asked.abort();
+    });
+  }
+  tabs.push(tab);
+  page = tab;
+  await page.goto(url);
+  await AwaitTerminal();
+  return { opened: true };
+}
+
 async function Open([width, height], { page: path, url: served, phone, view }) {
   page = await browser.newPage();
+  tabs = [page];
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
   await page.setViewport(viewport);
   if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
@@ -584,6 +672,16 @@ const Requests = {
   },
   table: ReadTable,
   keptGame: () => page.evaluate(ReadKeptGame),
+  moves: () => page.evaluate(ReadMoves),
+  forgetSaid: async () => void (await page.evaluate(() => document.getElementById("said").replaceChildren())),
+  storeTally: async (kept, { tell }) => void (await page.evaluate(StoreTally, [kept, tell === true])),
+  storedTally: async () => ({ stored: (await page.evaluate(() => localStorage.getItem("lukuruutu.tally"))) ?? "" }),
+  holdDrawing: async (ms) => void (await page.evaluate(HoldDrawing, ms)),
+  secondTab: SecondTab,
+  tab: async (index) => {
+    page = tabs[index];
+    await page.bringToFront?.();
+  },
   keepGame: async (text) => void (await page.evaluate((kept) => sessionStorage.setItem("lukuruutu.game", kept), text)),
 };
 
