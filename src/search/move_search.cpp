@@ -139,15 +139,12 @@ LUKURUUTU_NOINLINE PlyFrame* NewPlyFrame() {
 enum class Pool { MayBeEmpty, Stocked };
 
 // Both hand out a record with its link cleared; the taker sets the rest.
-template <Pool Stock = Pool::MayBeEmpty>
+// From a stocked pool MoveNodes are taken a line at a time (see ExpandLine).
 LUKURUUTU_ALWAYS_INLINE MoveNode* TakeMoveNode(Search& s) {
   ++s.nodesTaken;
   MoveNode* node = s.moveNodePool;
-  if constexpr (Stock == Pool::Stocked) {
-    SEARCH_CHECK(node != nullptr);
-  } else if (node == nullptr) [[unlikely]] {
+  if (node == nullptr) [[unlikely]]
     return NewMoveNode();
-  }
   s.moveNodePool = node->next;
   node->next = nullptr;
   TraceTakeNode(node);
@@ -249,21 +246,49 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   MoveNode* head = s.currentFrame->candidates;
   const int score = head->score;
   // 2. A MoveNode for each cell of the line that holds a number, in index
-  // order. The list is built through a pointer to a local head, never to
-  // s.openList: s must not have its address taken, or it could not live in
-  // registers. Unrolled whatever the optimisation level, so that at -O2 too
-  // the nine tests and their cell offsets are constants.
+  // order. Unrolled whatever the optimisation level, so that at -O2 too the
+  // nine tests and their cell offsets are constants.
   MoveNode* first = nullptr;
-  MoveNode** tail = &first;
+  if constexpr (Stock == Pool::Stocked) {
+    // Takes one after another from a pool hand out its records in the order
+    // its links run: each record's next is already the record taken after
+    // it, which TakeMoveNode's none would only have given way to. So the
+    // list is the pool's first records as they lie, with the last one's link
+    // cut where the pool then begins: one take a step along the pool, the
+    // same records in the same order with the same fields.
+    MoveNode* untaken = s.moveNodePool;
+    MoveNode* last = nullptr;
 #pragma GCC unroll 9
-  for (int index = 1; index <= BoardSize; ++index) {
-    const CellValue value = line[(index - 1) * stride];
-    if (!IsNumber(value)) continue;
-    MoveNode* node = TakeMoveNode<Stock>(s);   // its next is already none
-    node->score = static_cast<std::int16_t>(score + sign * value);
-    node->index = static_cast<std::uint8_t>(index);
-    *tail = node;
-    tail = &node->next;
+    for (int index = 1; index <= BoardSize; ++index) {
+      const CellValue value = line[(index - 1) * stride];
+      if (!IsNumber(value)) continue;
+      SEARCH_CHECK(untaken != nullptr);
+      ++s.nodesTaken;
+      TraceTakeNode(untaken);
+      untaken->score = static_cast<std::int16_t>(score + sign * value);
+      untaken->index = static_cast<std::uint8_t>(index);
+      last = untaken;
+      untaken = untaken->next;
+    }
+    if (last != nullptr) {
+      first = s.moveNodePool;
+      s.moveNodePool = untaken;
+      last->next = nullptr;
+    }
+  } else {
+    // Through a pointer to a local head, never to s.openList: s must not
+    // have its address taken, or it could not live in registers.
+    MoveNode** tail = &first;
+#pragma GCC unroll 9
+    for (int index = 1; index <= BoardSize; ++index) {
+      const CellValue value = line[(index - 1) * stride];
+      if (!IsNumber(value)) continue;
+      MoveNode* node = TakeMoveNode(s);   // its next is already none
+      node->score = static_cast<std::int16_t>(score + sign * value);
+      node->index = static_cast<std::uint8_t>(index);
+      *tail = node;
+      tail = &node->next;
+    }
   }
   s.openList = first;
   if (s.openList == nullptr) {
@@ -320,6 +345,43 @@ LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
   ReleaseMoveNode(s, head);
 }
 
+// BackUpHead until the deepest ply's candidates are all backed up: the same
+// folds and releases in the same order, with the frame's fields written once
+// at the end, as nothing reads them in between. A release links the head to
+// the record released before it while the loop reads the head's next, so
+// three pointers are in flight; three heads to a pass give each its own
+// register, where a pass of one head would copy two of them round.
+LUKURUUTU_ALWAYS_INLINE void BackUpLeaves(Search& s) {
+  static_assert(DeepestPly % 2 == 0 && DeepestPly > 2, "leaves are a computer's, below ply 2");
+  PlyFrame* frame = s.currentFrame;
+  std::int16_t best = frame->best;
+  MoveNode* released = s.moveNodePool;
+  MoveNode* head = frame->candidates;
+  const auto backUp = [&](MoveNode* node, MoveNode* before) {
+    best = std::max(best, node->score);
+    TraceReleaseNode(node);
+    node->next = before;
+  };
+  for (;;) {
+    MoveNode* second = head->next;
+    backUp(head, released);
+    released = head;
+    if (second == nullptr) break;
+    MoveNode* third = second->next;
+    backUp(second, head);
+    released = second;
+    if (third == nullptr) break;
+    MoveNode* fourth = third->next;
+    backUp(third, second);
+    released = third;
+    if (fourth == nullptr) break;
+    head = fourth;
+  }
+  frame->best = best;
+  frame->candidates = nullptr;
+  s.moveNodePool = released;
+}
+
 // Ends the current ply and hands its result to the ply above.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void ClosePly(Search& s) {
@@ -353,7 +415,10 @@ LUKURUUTU_ALWAYS_INLINE void AdvanceSearch(Search& s) {
   if (PlyOf<Ply>(s) == MaxPlyOf<Ply>(s)) {
     // 1. Leaves are valued by their plain score; the marker stands on the
     // first, and goes back before the ply is closed.
-    while (s.currentFrame->candidates != nullptr) BackUpHead<Ply>(s);
+    if constexpr (Ply == DeepestPly)
+      BackUpLeaves(s);
+    else
+      while (s.currentFrame->candidates != nullptr) BackUpHead<Ply>(s);
     TakeBackMarker<Ply>(s, PreviousIndex<Ply>(s));
     ClosePly<Ply>(s);
     PlaceNextCandidate<Shallower<Ply>>(s);
