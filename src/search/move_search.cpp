@@ -72,7 +72,7 @@ struct Search {
   // Working copies of the game state, stored back by StoreGameState.
   int searchPly;            // SearchPly: the ply of currentFrame, 1 = the root
   int maxSearchPly;         // MaxSearchPly
-  int markerRow;            // MarkerRow
+  int markerRow;            // MarkerRow, but for ply 9's moves (see StepMarker)
   int markerCol;            // MarkerCol
   int markerCell;           // where the marker stands in Board.cells: Grid::Offset(markerRow, markerCol)
   MoveNode* moveNodePool;   // MoveNodePool
@@ -183,16 +183,33 @@ LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) {
   return (PlyOf<Ply>(s) & 1) == 0;
 }
 
-// Moves the marker along the current ply's line to index.
+// Moves the marker along the current ply's line to index. Ply 9's moves
+// move the cell alone: markerRow keeps the row that ply 7 chose, from which
+// each of them starts and to which each is taken back, so that it is no
+// value to keep up across ply 9's cycle (see LeafCycle). Ply 10 takes its
+// move back before ply 9 moves again, so markerCol is ply 9's column here.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
   if (IsComputerPly<Ply>(s)) {
     s.markerCell += index - s.markerCol;
     s.markerCol = index;
+  } else if constexpr (Ply == CyclePly) {
+    s.markerCell = Grid::Offset(index, s.markerCol);
   } else {
     s.markerCell += (index - s.markerRow) * BoardSize;
     s.markerRow = index;
   }
+}
+
+// Whether the marker is where the search has it: at plies 9 and 10, whose
+// row markerRow does not follow (see StepMarker), in markerCol's column.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE bool MarkerIsKept(const Search& s) {
+  if (Board.cells[s.markerCell] != MarkerCell) return false;
+  if constexpr (Ply == CyclePly || Ply == DeepestPly)
+    return s.markerCell % BoardSize == s.markerCol - 1;
+  else
+    return s.markerCell == Grid::Offset(s.markerRow, s.markerCol);
 }
 
 LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
@@ -202,7 +219,7 @@ LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
 
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
-  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(MarkerIsKept<Ply>(s));
   SetCell(s.markerCell, EmptyCell);
   StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
@@ -212,7 +229,7 @@ LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
 // dealt number is exactly what that cell held before the trial move.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
-  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(MarkerIsKept<Ply>(s));
   SetCell(s.markerCell, DealtBoard.cells[s.markerCell]);
   StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
@@ -494,6 +511,9 @@ LUKURUUTU_ALWAYS_INLINE void LeafCycle(Search& s) {
     LeafCyclePasses<Pool::Stocked>(s);
   else
     LeafCyclePasses<Pool::MayBeEmpty>(s);
+  // Ply 9's last candidate taken back: the marker is on ply 8's cell, in the
+  // row that ply 7 chose.
+  SEARCH_CHECK(s.markerRow == s.previousAtCycle && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
 }
 
 // Step 6 of ComputerMove at a depth of ten, dispatched on the ply so that
