@@ -319,8 +319,12 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   // 4. The new ply's frame, and the trial move onto its first candidate.
   PlyFrame* frame = TakePlyFrame<Stock>(s);
   frame->parent = s.currentFrame;
-  frame->candidates = s.openList;
-  frame->best = sign > 0 ? LowestBest : HighestBest;
+  // The deepest ply's list and best are read first by BackUpLeaves, which
+  // starts from these values itself and writes both as it ends.
+  if constexpr (Ply != DeepestPly) {
+    frame->candidates = s.openList;
+    frame->best = sign > 0 ? LowestBest : HighestBest;
+  }
   PlaceMarker<Ply>(s, s.openList->index);
   s.currentFrame = frame;
 }
@@ -371,9 +375,9 @@ LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
 LUKURUUTU_ALWAYS_INLINE void BackUpLeaves(Search& s) {
   static_assert(DeepestPly % 2 == 0 && DeepestPly > 2, "leaves are a computer's, below ply 2");
   PlyFrame* frame = s.currentFrame;
-  std::int16_t best = frame->best;
+  std::int16_t best = LowestBest;
   MoveNode* released = s.moveNodePool;
-  MoveNode* head = frame->candidates;
+  MoveNode* head = s.openList;
   const auto backUp = [&](MoveNode* node, MoveNode* before) {
     best = std::max(best, node->score);
     TraceReleaseNode(node);
