@@ -273,16 +273,26 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
     // list is the pool's first records as they lie, with the last one's link
     // cut where the pool then begins: one take a step along the pool, the
     // same records in the same order with the same fields.
+    //
+    // Each cell is tested as IsNumber does, but in 32 bits: shifted by the
+    // lowest number, the numbers are 0 ... NumberSpan - 1 and the two
+    // sentinels lie outside, so one unsigned comparison tells them apart
+    // with no 16-bit mask, which a WebAssembly engine would spend on each
+    // cell. The score is made from the shifted number too, so that the
+    // cell's own value is not kept beside it.
+    constexpr int LowestNumber = EmptyCell + 1;
+    constexpr unsigned NumberSpan = MarkerCell - LowestNumber;
+    const int shiftedScore = score + sign * LowestNumber;
     MoveNode* untaken = s.moveNodePool;
     MoveNode* last = nullptr;
 #pragma GCC unroll 9
     for (int index = 1; index <= BoardSize; ++index) {
-      const CellValue value = line[(index - 1) * stride];
-      if (!IsNumber(value)) continue;
+      const int shifted = line[(index - 1) * stride] - LowestNumber;
+      if (static_cast<unsigned>(shifted) >= NumberSpan) continue;
       SEARCH_CHECK(untaken != nullptr);
       ++s.nodesTaken;
       TraceTakeNode(untaken);
-      untaken->score = static_cast<std::int16_t>(score + sign * value);
+      untaken->score = static_cast<std::int16_t>(shiftedScore + sign * shifted);
       untaken->index = static_cast<std::uint8_t>(index);
       last = untaken;
       untaken = untaken->next;
