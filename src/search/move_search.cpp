@@ -73,8 +73,8 @@ struct Search {
   int searchPly;            // SearchPly: the ply of currentFrame, 1 = the root
   int maxSearchPly;         // MaxSearchPly
   int markerRow;            // MarkerRow, but for ply 9's moves (see StepMarker)
-  int markerCol;            // MarkerCol
-  int markerCell;           // where the marker stands in Board.cells: Grid::Offset(markerRow, markerCol)
+  int markerCol;            // MarkerCol, but for ply 10's moves
+  int markerCell;           // where the marker stands in Board.cells; Grid::Offset(markerRow, markerCol) above ply 9
   MoveNode* moveNodePool;   // MoveNodePool
   PlyFrame* plyFramePool;   // PlyFramePool
   // The search's own state, alive for one ComputerMove.
@@ -83,10 +83,9 @@ struct Search {
   std::uint8_t rootColumn;     // the marker's column when the search began
   std::uint8_t chosenColumn;   // the column chosen so far
   std::uint64_t nodesTaken;    // MoveNodes taken from the pool
-  // PreviousIndex of the two deepest plies, read once as each cycle of the
-  // last ply above them begins (see LeafCycle).
-  int previousAtCycle;
-  int previousAtLeaf;
+  // The marker's cell on ply 9 while ply 10 is explored: where each of ply
+  // 10's moves starts and is taken back to (see StepMarker).
+  int leafHome;
 };
 
 // The ply of a step: its template argument, or the record's for AnyPly.
@@ -183,18 +182,22 @@ LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) {
   return (PlyOf<Ply>(s) & 1) == 0;
 }
 
-// Moves the marker along the current ply's line to index. Ply 9's moves
-// move the cell alone: markerRow keeps the row that ply 7 chose, from which
-// each of them starts and to which each is taken back, so that it is no
-// value to keep up across ply 9's cycle (see LeafCycle). Ply 10 takes its
-// move back before ply 9 moves again, so markerCol is ply 9's column here.
+// Moves the marker along the current ply's line to index. The moves of
+// plies 9 and 10 move the cell alone, so that the marker's cell is the one
+// value that ply 9's cycle keeps up (see LeafCycle): markerRow keeps the row
+// that ply 7 chose and markerCol the column that ply 8 chose, from which
+// each of those moves starts and to which each is taken back. Ply 9 moves
+// along markerCol's column; ply 10 along the row of ply 9's move, from
+// the cell where ExpandPly found the marker.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
-  if (IsComputerPly<Ply>(s)) {
-    s.markerCell += index - s.markerCol;
-    s.markerCol = index;
+  if constexpr (Ply == DeepestPly) {
+    s.markerCell = s.leafHome + (index - s.markerCol);
   } else if constexpr (Ply == CyclePly) {
     s.markerCell = Grid::Offset(index, s.markerCol);
+  } else if (IsComputerPly<Ply>(s)) {
+    s.markerCell += index - s.markerCol;
+    s.markerCol = index;
   } else {
     s.markerCell += (index - s.markerRow) * BoardSize;
     s.markerRow = index;
@@ -202,11 +205,14 @@ LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
 }
 
 // Whether the marker is where the search has it: at plies 9 and 10, whose
-// row markerRow does not follow (see StepMarker), in markerCol's column.
+// moves markerRow and markerCol do not follow (see StepMarker), on the line
+// of the ply's move.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE bool MarkerIsKept(const Search& s) {
   if (Board.cells[s.markerCell] != MarkerCell) return false;
-  if constexpr (Ply == CyclePly || Ply == DeepestPly)
+  if constexpr (Ply == DeepestPly)
+    return s.markerCell / BoardSize == s.leafHome / BoardSize;
+  else if constexpr (Ply == CyclePly)
     return s.markerCell % BoardSize == s.markerCol - 1;
   else
     return s.markerCell == Grid::Offset(s.markerRow, s.markerCol);
@@ -236,19 +242,20 @@ LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
 }
 
 // Where this ply's side had the marker on its line before this ply's move:
-// the index its side chose two plies earlier on the current path. The two
-// deepest plies find it where LeafCycle put it.
+// the index its side chose two plies earlier on the current path. At the
+// two deepest plies, whose moves the marker's row and column do not follow,
+// that is the marker's column (ply 10) or row (ply 9).
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE int PreviousIndex(const Search& s) {
   const int ply = PlyOf<Ply>(s);
   if (ply == 2) return s.rootColumn;
   const int previous = s.currentFrame->parent->parent->candidates->index;
   if constexpr (Ply == DeepestPly) {
-    SEARCH_CHECK(s.previousAtLeaf == previous);
-    return s.previousAtLeaf;
+    SEARCH_CHECK(s.markerCol == previous);
+    return s.markerCol;
   } else if constexpr (Ply == CyclePly) {
-    SEARCH_CHECK(s.previousAtCycle == previous);
-    return s.previousAtCycle;
+    SEARCH_CHECK(s.markerRow == previous);
+    return s.markerRow;
   } else {
     return previous;
   }
@@ -346,6 +353,7 @@ LUKURUUTU_ALWAYS_INLINE void ExpandPly(Search& s) {
   static_cast<void>(PlyOf<Ply>(s));   // checks the ply
   ++s.searchPly;
   constexpr int New = Deeper<Ply>;
+  if constexpr (New == DeepestPly) s.leafHome = s.markerCell;
   if (IsComputerPly<New>(s))
     ExpandLine<New, Stock>(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
   else
@@ -509,7 +517,8 @@ LUKURUUTU_ALWAYS_INLINE bool PoolsHoldAPass(const Search& s) {
 // round again. The cycle ends as the descent would stop: ply 9's candidates
 // all backed up, OpenList empty. Nothing in it touches the frames above ply
 // 9, so the heads of plies 7 and 8 stay as the cycle found them, and with
-// them PreviousIndex of plies 9 and 10: both are read once, here.
+// them PreviousIndex of plies 9 and 10: the marker's row and column, which
+// the cycle's moves leave as they are (see StepMarker).
 //
 // A pass takes at most one line's candidates, MaxLineCandidates nodes, and
 // one frame, and gives all of them back before the next pass (and the head
@@ -519,15 +528,12 @@ LUKURUUTU_ALWAYS_INLINE bool PoolsHoldAPass(const Search& s) {
 // same records, taken and given back in the same order. Short pools, as in
 // a run's first searches, take the path that may allocate.
 LUKURUUTU_ALWAYS_INLINE void LeafCycle(Search& s) {
-  s.previousAtCycle = s.currentFrame->parent->parent->candidates->index;
-  s.previousAtLeaf = s.currentFrame->parent->candidates->index;
   if (PoolsHoldAPass(s))
     LeafCyclePasses<Pool::Stocked>(s);
   else
     LeafCyclePasses<Pool::MayBeEmpty>(s);
-  // Ply 9's last candidate taken back: the marker is on ply 8's cell, in the
-  // row that ply 7 chose.
-  SEARCH_CHECK(s.markerRow == s.previousAtCycle && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  // Ply 9's last candidate taken back: the marker is on ply 8's cell.
+  SEARCH_CHECK(s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
 }
 
 // Step 6 of ComputerMove at a depth of ten, dispatched on the ply so that
