@@ -19,6 +19,7 @@
 #include "search/move_search.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -70,11 +71,14 @@ constexpr int CyclePly = DeepestPly - 1;
 
 struct Search {
   // Working copies of the game state, stored back by StoreGameState.
-  int searchPly;            // SearchPly: the ply of currentFrame, 1 = the root
-  int maxSearchPly;         // MaxSearchPly
-  int markerRow;            // MarkerRow, but for ply 9's moves (see StepMarker)
-  int markerCol;            // MarkerCol, but for ply 10's moves
-  int markerCell;           // where the marker stands in Board.cells; Grid::Offset(markerRow, markerCol) above ply 9
+  int searchPly;      // SearchPly: the ply of currentFrame, 1 = the root
+  int maxSearchPly;   // MaxSearchPly
+  int markerRow;      // MarkerRow, but for ply 9's moves (see StepMarker)
+  int markerCol;      // MarkerCol, but for ply 10's moves
+  // Where the marker stands in Board.cells; Grid::Offset(markerRow, markerCol)
+  // above ply 9. Of the width of an address, so that a 64-bit build does
+  // not widen it at each write to the board.
+  std::ptrdiff_t markerCell;
   MoveNode* moveNodePool;   // MoveNodePool
   PlyFrame* plyFramePool;   // PlyFramePool
   // The search's own state, alive for one ComputerMove.
@@ -85,7 +89,7 @@ struct Search {
   std::uint64_t nodesTaken;    // MoveNodes taken from the pool
   // The marker's cell on ply 9 while ply 10 is explored: where each of ply
   // 10's moves starts and is taken back to (see StepMarker).
-  int leafHome;
+  std::ptrdiff_t leafHome;
 };
 
 // The ply of a step: its template argument, or the record's for AnyPly.
@@ -218,9 +222,9 @@ LUKURUUTU_ALWAYS_INLINE bool MarkerIsKept(const Search& s) {
     return s.markerCell == Grid::Offset(s.markerRow, s.markerCol);
 }
 
-LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
+LUKURUUTU_ALWAYS_INLINE void SetCell(std::ptrdiff_t offset, CellValue value) {
   Board.cells[offset] = value;
-  TraceBoardWrite(offset, value);
+  TraceBoardWrite(static_cast<int>(offset), value);
 }
 
 template <int Ply>
