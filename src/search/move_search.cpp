@@ -196,9 +196,10 @@ LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) {
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
   if constexpr (Ply == DeepestPly) {
-    s.markerCell = s.leafHome + (index - s.markerCol);
+    s.markerCell = s.leafHome + index - s.markerCol;
   } else if constexpr (Ply == CyclePly) {
-    s.markerCell = Grid::Offset(index, s.markerCol);
+    // Grid::Offset(index, s.markerCol), the row's part in address width.
+    s.markerCell = std::ptrdiff_t{index} * BoardSize + Grid::Offset(0, s.markerCol);
   } else if (IsComputerPly<Ply>(s)) {
     s.markerCell += index - s.markerCol;
     s.markerCol = index;
