@@ -390,11 +390,13 @@ LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
 }
 
 // BackUpHead until the deepest ply's candidates are all backed up: the same
-// folds and releases in the same order, with the frame's fields written once
-// at the end, as nothing reads them in between. A release links the head to
-// the record released before it while the loop reads the head's next, so
-// three pointers are in flight; three heads to a pass give each its own
-// register, where a pass of one head would copy two of them round.
+// folds and releases in the same order. Nothing reads the frame's list or
+// best between its take and here, so they start from OpenList and the
+// lowest best, and the frame has both written once, at the end (see
+// ExpandLine). A release links the head to the record released before it
+// while the loop reads the head's next, so three pointers are in flight;
+// three heads to a pass give each its own register, where a pass of one
+// head would copy two of them round.
 LUKURUUTU_ALWAYS_INLINE void BackUpLeaves(Search& s) {
   static_assert(DeepestPly % 2 == 0 && DeepestPly > 2, "leaves are a computer's, below ply 2");
   PlyFrame* frame = s.currentFrame;
