@@ -6,10 +6,10 @@
 # (--single-threaded), so the count does not move with the machine's load.
 # Callgrind cannot single out a function that V8 compiled, so the program
 # is counted twice, once with one first move and once with two: the
-# difference is one move. Fails above $2 instructions a leaf (default 46, 5 % above the 44.6 measured).
+# difference is one move. Fails above $2 instructions a leaf (default 41.4, 5 % above the 39.4 measured).
 set -eu
 build=$1
-limit=${2:-46}
+limit=${2:-41.4}
 timing="$build/bench/first_move_timing.js"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

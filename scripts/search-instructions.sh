@@ -5,11 +5,11 @@
 # (-O2) and Debian's dpkg-buildflags with build type None, as debhelper
 # configures. Instruction counts do not move with the machine's load, so a
 # change in the search's speed shows here on any machine. Fails when Release
-# runs more than $1 instructions a leaf (default 40, 5 % above the 38.2 measured) or another build more
-# than 5 % above Release. Builds in build-instructions-*/.
+# runs more than $1 instructions a leaf (default 32.1, 5 % above the 30.6 measured) or another build
+# more than 5 % above Release. Builds in build-instructions-*/.
 set -eu
 cd "$(dirname "$0")/.."
-limit=${1:-40}
+limit=${1:-32.1}
 jobs=$(nproc)
 
 configure() {   # configure NAME CMAKE-ARGUMENTS...

@@ -19,6 +19,7 @@
 #include "search/move_search.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -70,11 +71,14 @@ constexpr int CyclePly = DeepestPly - 1;
 
 struct Search {
   // Working copies of the game state, stored back by StoreGameState.
-  int searchPly;            // SearchPly: the ply of currentFrame, 1 = the root
-  int maxSearchPly;         // MaxSearchPly
-  int markerRow;            // MarkerRow
-  int markerCol;            // MarkerCol
-  int markerCell;           // where the marker stands in Board.cells: Grid::Offset(markerRow, markerCol)
+  int searchPly;      // SearchPly: the ply of currentFrame, 1 = the root
+  int maxSearchPly;   // MaxSearchPly
+  int markerRow;      // MarkerRow, but for ply 9's moves (see StepMarker)
+  int markerCol;      // MarkerCol, but for ply 10's moves
+  // Where the marker stands in Board.cells; Grid::Offset(markerRow, markerCol)
+  // above ply 9. Of the width of an address, so that a 64-bit build does
+  // not widen it at each write to the board.
+  std::ptrdiff_t markerCell;
   MoveNode* moveNodePool;   // MoveNodePool
   PlyFrame* plyFramePool;   // PlyFramePool
   // The search's own state, alive for one ComputerMove.
@@ -83,10 +87,9 @@ struct Search {
   std::uint8_t rootColumn;     // the marker's column when the search began
   std::uint8_t chosenColumn;   // the column chosen so far
   std::uint64_t nodesTaken;    // MoveNodes taken from the pool
-  // PreviousIndex of the two deepest plies, read once as each cycle of the
-  // last ply above them begins (see LeafCycle).
-  int previousAtCycle;
-  int previousAtLeaf;
+  // The marker's cell on ply 9 while ply 10 is explored: where each of ply
+  // 10's moves starts and is taken back to (see StepMarker).
+  std::ptrdiff_t leafHome;
 };
 
 // The ply of a step: its template argument, or the record's for AnyPly.
@@ -139,15 +142,12 @@ LUKURUUTU_NOINLINE PlyFrame* NewPlyFrame() {
 enum class Pool { MayBeEmpty, Stocked };
 
 // Both hand out a record with its link cleared; the taker sets the rest.
-template <Pool Stock = Pool::MayBeEmpty>
+// From a stocked pool MoveNodes are taken a line at a time (see ExpandLine).
 LUKURUUTU_ALWAYS_INLINE MoveNode* TakeMoveNode(Search& s) {
   ++s.nodesTaken;
   MoveNode* node = s.moveNodePool;
-  if constexpr (Stock == Pool::Stocked) {
-    SEARCH_CHECK(node != nullptr);
-  } else if (node == nullptr) [[unlikely]] {
+  if (node == nullptr) [[unlikely]]
     return NewMoveNode();
-  }
   s.moveNodePool = node->next;
   node->next = nullptr;
   TraceTakeNode(node);
@@ -186,10 +186,21 @@ LUKURUUTU_ALWAYS_INLINE bool IsComputerPly(const Search& s) {
   return (PlyOf<Ply>(s) & 1) == 0;
 }
 
-// Moves the marker along the current ply's line to index.
+// Moves the marker along the current ply's line to index. The moves of
+// plies 9 and 10 move the cell alone, so that the marker's cell is the one
+// value that ply 9's cycle keeps up (see LeafCycle): markerRow keeps the row
+// that ply 7 chose and markerCol the column that ply 8 chose, from which
+// each of those moves starts and to which each is taken back. Ply 9 moves
+// along markerCol's column; ply 10 along the row of ply 9's move, from
+// the cell where ExpandPly found the marker.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
-  if (IsComputerPly<Ply>(s)) {
+  if constexpr (Ply == DeepestPly) {
+    s.markerCell = s.leafHome + index - s.markerCol;
+  } else if constexpr (Ply == CyclePly) {
+    // Grid::Offset(index, s.markerCol), the row's part in address width.
+    s.markerCell = std::ptrdiff_t{index} * BoardSize + Grid::Offset(0, s.markerCol);
+  } else if (IsComputerPly<Ply>(s)) {
     s.markerCell += index - s.markerCol;
     s.markerCol = index;
   } else {
@@ -198,14 +209,28 @@ LUKURUUTU_ALWAYS_INLINE void StepMarker(Search& s, int index) {
   }
 }
 
-LUKURUUTU_ALWAYS_INLINE void SetCell(int offset, CellValue value) {
+// Whether the marker is where the search has it: at plies 9 and 10, whose
+// moves markerRow and markerCol do not follow (see StepMarker), on the line
+// of the ply's move.
+template <int Ply>
+LUKURUUTU_ALWAYS_INLINE bool MarkerIsKept(const Search& s) {
+  if (Board.cells[s.markerCell] != MarkerCell) return false;
+  if constexpr (Ply == DeepestPly)
+    return s.markerCell / BoardSize == s.leafHome / BoardSize;
+  else if constexpr (Ply == CyclePly)
+    return s.markerCell % BoardSize == s.markerCol - 1;
+  else
+    return s.markerCell == Grid::Offset(s.markerRow, s.markerCol);
+}
+
+LUKURUUTU_ALWAYS_INLINE void SetCell(std::ptrdiff_t offset, CellValue value) {
   Board.cells[offset] = value;
-  TraceBoardWrite(offset, value);
+  TraceBoardWrite(static_cast<int>(offset), value);
 }
 
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
-  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(MarkerIsKept<Ply>(s));
   SetCell(s.markerCell, EmptyCell);
   StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
@@ -215,26 +240,27 @@ LUKURUUTU_ALWAYS_INLINE void PlaceMarker(Search& s, int index) {
 // dealt number is exactly what that cell held before the trial move.
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE void TakeBackMarker(Search& s, int index) {
-  SEARCH_CHECK(Board.cells[s.markerCell] == MarkerCell && s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
+  SEARCH_CHECK(MarkerIsKept<Ply>(s));
   SetCell(s.markerCell, DealtBoard.cells[s.markerCell]);
   StepMarker<Ply>(s, index);
   SetCell(s.markerCell, MarkerCell);
 }
 
 // Where this ply's side had the marker on its line before this ply's move:
-// the index its side chose two plies earlier on the current path. The two
-// deepest plies find it where LeafCycle put it.
+// the index its side chose two plies earlier on the current path. At the
+// two deepest plies, whose moves the marker's row and column do not follow,
+// that is the marker's column (ply 10) or row (ply 9).
 template <int Ply>
 LUKURUUTU_ALWAYS_INLINE int PreviousIndex(const Search& s) {
   const int ply = PlyOf<Ply>(s);
   if (ply == 2) return s.rootColumn;
   const int previous = s.currentFrame->parent->parent->candidates->index;
   if constexpr (Ply == DeepestPly) {
-    SEARCH_CHECK(s.previousAtLeaf == previous);
-    return s.previousAtLeaf;
+    SEARCH_CHECK(s.markerCol == previous);
+    return s.markerCol;
   } else if constexpr (Ply == CyclePly) {
-    SEARCH_CHECK(s.previousAtCycle == previous);
-    return s.previousAtCycle;
+    SEARCH_CHECK(s.markerRow == previous);
+    return s.markerRow;
   } else {
     return previous;
   }
@@ -249,21 +275,59 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   MoveNode* head = s.currentFrame->candidates;
   const int score = head->score;
   // 2. A MoveNode for each cell of the line that holds a number, in index
-  // order. The list is built through a pointer to a local head, never to
-  // s.openList: s must not have its address taken, or it could not live in
-  // registers. Unrolled whatever the optimisation level, so that at -O2 too
-  // the nine tests and their cell offsets are constants.
+  // order. Unrolled whatever the optimisation level, so that at -O2 too the
+  // nine tests and their cell offsets are constants.
   MoveNode* first = nullptr;
-  MoveNode** tail = &first;
+  if constexpr (Stock == Pool::Stocked) {
+    // Takes one after another from a pool hand out its records in the order
+    // its links run: each record's next is already the record taken after
+    // it, which TakeMoveNode's none would only have given way to. So the
+    // list is the pool's first records as they lie, with the last one's link
+    // cut where the pool then begins: one take a step along the pool, the
+    // same records in the same order with the same fields.
+    //
+    // Each cell is tested as IsNumber does, but in 32 bits: shifted by the
+    // lowest number, the numbers are 0 ... NumberSpan - 1 and the two
+    // sentinels lie outside, so one unsigned comparison tells them apart
+    // with no 16-bit mask, which a WebAssembly engine would spend on each
+    // cell. The score is made from the shifted number too, so that the
+    // cell's own value is not kept beside it.
+    constexpr int LowestNumber = EmptyCell + 1;
+    constexpr unsigned NumberSpan = MarkerCell - LowestNumber;
+    const int shiftedScore = score + sign * LowestNumber;
+    MoveNode* untaken = s.moveNodePool;
+    MoveNode* last = nullptr;
 #pragma GCC unroll 9
-  for (int index = 1; index <= BoardSize; ++index) {
-    const CellValue value = line[(index - 1) * stride];
-    if (!IsNumber(value)) continue;
-    MoveNode* node = TakeMoveNode<Stock>(s);   // its next is already none
-    node->score = static_cast<std::int16_t>(score + sign * value);
-    node->index = static_cast<std::uint8_t>(index);
-    *tail = node;
-    tail = &node->next;
+    for (int index = 1; index <= BoardSize; ++index) {
+      const int shifted = line[(index - 1) * stride] - LowestNumber;
+      if (static_cast<unsigned>(shifted) >= NumberSpan) continue;
+      SEARCH_CHECK(untaken != nullptr);
+      ++s.nodesTaken;
+      TraceTakeNode(untaken);
+      untaken->score = static_cast<std::int16_t>(shiftedScore + sign * shifted);
+      untaken->index = static_cast<std::uint8_t>(index);
+      last = untaken;
+      untaken = untaken->next;
+    }
+    if (last != nullptr) {
+      first = s.moveNodePool;
+      s.moveNodePool = untaken;
+      last->next = nullptr;
+    }
+  } else {
+    // Through a pointer to a local head, never to s.openList: s must not
+    // have its address taken, or it could not live in registers.
+    MoveNode** tail = &first;
+#pragma GCC unroll 9
+    for (int index = 1; index <= BoardSize; ++index) {
+      const CellValue value = line[(index - 1) * stride];
+      if (!IsNumber(value)) continue;
+      MoveNode* node = TakeMoveNode(s);   // its next is already none
+      node->score = static_cast<std::int16_t>(score + sign * value);
+      node->index = static_cast<std::uint8_t>(index);
+      *tail = node;
+      tail = &node->next;
+    }
   }
   s.openList = first;
   if (s.openList == nullptr) {
@@ -277,8 +341,12 @@ LUKURUUTU_ALWAYS_INLINE void ExpandLine(Search& s, const CellValue* line, int st
   // 4. The new ply's frame, and the trial move onto its first candidate.
   PlyFrame* frame = TakePlyFrame<Stock>(s);
   frame->parent = s.currentFrame;
-  frame->candidates = s.openList;
-  frame->best = sign > 0 ? LowestBest : HighestBest;
+  // The deepest ply's list and best are read first by BackUpLeaves, which
+  // starts from these values itself and writes both as it ends.
+  if constexpr (Ply != DeepestPly) {
+    frame->candidates = s.openList;
+    frame->best = sign > 0 ? LowestBest : HighestBest;
+  }
   PlaceMarker<Ply>(s, s.openList->index);
   s.currentFrame = frame;
 }
@@ -290,6 +358,7 @@ LUKURUUTU_ALWAYS_INLINE void ExpandPly(Search& s) {
   static_cast<void>(PlyOf<Ply>(s));   // checks the ply
   ++s.searchPly;
   constexpr int New = Deeper<Ply>;
+  if constexpr (New == DeepestPly) s.leafHome = s.markerCell;
   if (IsComputerPly<New>(s))
     ExpandLine<New, Stock>(s, &Board.cells[s.markerCell - (s.markerCol - 1)], 1, +1);
   else
@@ -318,6 +387,45 @@ LUKURUUTU_ALWAYS_INLINE void BackUpHead(Search& s) {
   // 3. Unlinked, and back to its pool.
   frame->candidates = head->next;
   ReleaseMoveNode(s, head);
+}
+
+// BackUpHead until the deepest ply's candidates are all backed up: the same
+// folds and releases in the same order. Nothing reads the frame's list or
+// best between its take and here, so they start from OpenList and the
+// lowest best, and the frame has both written once, at the end (see
+// ExpandLine). A release links the head to the record released before it
+// while the loop reads the head's next, so three pointers are in flight;
+// three heads to a pass give each its own register, where a pass of one
+// head would copy two of them round.
+LUKURUUTU_ALWAYS_INLINE void BackUpLeaves(Search& s) {
+  static_assert(DeepestPly % 2 == 0 && DeepestPly > 2, "leaves are a computer's, below ply 2");
+  PlyFrame* frame = s.currentFrame;
+  std::int16_t best = LowestBest;
+  MoveNode* released = s.moveNodePool;
+  MoveNode* head = s.openList;
+  const auto backUp = [&](MoveNode* node, MoveNode* before) {
+    best = std::max(best, node->score);
+    TraceReleaseNode(node);
+    node->next = before;
+  };
+  for (;;) {
+    MoveNode* second = head->next;
+    backUp(head, released);
+    released = head;
+    if (second == nullptr) break;
+    MoveNode* third = second->next;
+    backUp(second, head);
+    released = second;
+    if (third == nullptr) break;
+    MoveNode* fourth = third->next;
+    backUp(third, second);
+    released = third;
+    if (fourth == nullptr) break;
+    head = fourth;
+  }
+  frame->best = best;
+  frame->candidates = nullptr;
+  s.moveNodePool = released;
 }
 
 // Ends the current ply and hands its result to the ply above.
@@ -353,7 +461,10 @@ LUKURUUTU_ALWAYS_INLINE void AdvanceSearch(Search& s) {
   if (PlyOf<Ply>(s) == MaxPlyOf<Ply>(s)) {
     // 1. Leaves are valued by their plain score; the marker stands on the
     // first, and goes back before the ply is closed.
-    while (s.currentFrame->candidates != nullptr) BackUpHead<Ply>(s);
+    if constexpr (Ply == DeepestPly)
+      BackUpLeaves(s);
+    else
+      while (s.currentFrame->candidates != nullptr) BackUpHead<Ply>(s);
     TakeBackMarker<Ply>(s, PreviousIndex<Ply>(s));
     ClosePly<Ply>(s);
     PlaceNextCandidate<Shallower<Ply>>(s);
@@ -413,7 +524,8 @@ LUKURUUTU_ALWAYS_INLINE bool PoolsHoldAPass(const Search& s) {
 // round again. The cycle ends as the descent would stop: ply 9's candidates
 // all backed up, OpenList empty. Nothing in it touches the frames above ply
 // 9, so the heads of plies 7 and 8 stay as the cycle found them, and with
-// them PreviousIndex of plies 9 and 10: both are read once, here.
+// them PreviousIndex of plies 9 and 10: the marker's row and column, which
+// the cycle's moves leave as they are (see StepMarker).
 //
 // A pass takes at most one line's candidates, MaxLineCandidates nodes, and
 // one frame, and gives all of them back before the next pass (and the head
@@ -423,12 +535,12 @@ LUKURUUTU_ALWAYS_INLINE bool PoolsHoldAPass(const Search& s) {
 // same records, taken and given back in the same order. Short pools, as in
 // a run's first searches, take the path that may allocate.
 LUKURUUTU_ALWAYS_INLINE void LeafCycle(Search& s) {
-  s.previousAtCycle = s.currentFrame->parent->parent->candidates->index;
-  s.previousAtLeaf = s.currentFrame->parent->candidates->index;
   if (PoolsHoldAPass(s))
     LeafCyclePasses<Pool::Stocked>(s);
   else
     LeafCyclePasses<Pool::MayBeEmpty>(s);
+  // Ply 9's last candidate taken back: the marker is on ply 8's cell.
+  SEARCH_CHECK(s.markerCell == Grid::Offset(s.markerRow, s.markerCol));
 }
 
 // Step 6 of ComputerMove at a depth of ten, dispatched on the ply so that
