@@ -31,7 +31,7 @@ class StaticServer {
  private:
   pid_t server = -1;
   int port = 0;
-  int held = -1;   // Hold's socket
+  int held = -1;     // Hold's socket
   std::string log;   // where the server writes, read back when it does not start
 };
 
