@@ -1,6 +1,8 @@
 // The hosted page, the web build's hosted/ folder: served over HTTP from
 // this machine, installed with its worker and played offline, replaced by
-// a new version; and opened from disk, asking for nothing.
+// a new version, played from its cache past a network that never answers
+// and a host that serves half the page; and opened from disk, asking for
+// nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
