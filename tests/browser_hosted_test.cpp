@@ -1,10 +1,13 @@
 // The hosted page, the web build's hosted/ folder: served over HTTP from
 // this machine, installed with its worker and played offline, replaced by
-// a new version; and opened from disk, asking for nothing.
+// a new version, played from its cache past a network that never answers
+// and a host that serves half the page; and opened from disk, asking for
+// nothing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +58,13 @@ class HostedPage : public Browser {
     return worker;
   }
 
+  // A file of the copy changed as a new publication: the server's
+  // Last-Modified (to the second) must tell it is later than what the
+  // browser has, which within the same second is answered "Not Modified".
+  static void Republished(const std::string& file) {
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+  }
+
   std::string folder;
   std::string copy;
   StaticServer server;
@@ -78,36 +88,76 @@ TEST_F(HostedPage, InstallsAndPlaysOffline) {
 }
 
 // A new version published over the old (its worker's version changed)
-// takes over at the next visit and leaves only its own cache.
+// takes over at the next visit and leaves only its own cache; offline, it
+// plays at both addresses of the page, whichever the visits used.
 TEST_F(HostedPage, ANewVersionReplacesTheOldCache) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "the update is tried in Chromium";
+  for (const std::string visited : {"", "index.html"}) {
+    SCOPED_TRACE("visited at /" + visited);
+    const std::string served = Copy();
+    const std::string url = server.Serve(served);
+    ASSERT_NE(url, "") << "not served";
+    const BrowserSession::Worker old = Visit(url + visited);
+    ASSERT_EQ(old.caches.size(), 1u);
+    std::ifstream in(served + "/service-worker.js");
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string version = "const Version = \"";
+    const std::size_t at = script.find(version);
+    ASSERT_NE(at, std::string::npos);
+    script.insert(at + version.size(), "next-");
+    std::ofstream(served + "/service-worker.js") << script;
+    Republished(served + "/service-worker.js");
+    // The browser looks for a new worker a while after a visit (each new
+    // visit puts that off); the new one installs beside the page and, once
+    // active, deletes the old version's cache.
+    browser->Reload();
+    BrowserSession::Worker next;
+    EXPECT_TRUE(Eventually([&] {
+      next = browser->ServiceWorker();
+      return next.caches.size() == 1 && next.caches[0] != old.caches[0];
+    })) << "the new version's worker did not replace the old cache";
+    ASSERT_EQ(next.caches.size(), 1u);
+    EXPECT_EQ(next.caches[0], "lukuruutu-next-" + old.caches[0].substr(std::string("lukuruutu-").size()));
+    PlayAMove(*browser);
+    server.Stop();
+    for (const std::string address : {"", "index.html"}) {
+      SCOPED_TRACE("offline at /" + address);
+      ASSERT_TRUE(browser->Go(url + address)) << "no page offline";
+      PlayAMove(*browser);
+    }
+  }
+}
+
+// A visited page does not wait on a network that takes its requests and
+// never answers: within a few seconds it plays from the cache.
+TEST_F(HostedPage, DoesNotWaitOnANetworkThatNeverAnswers) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's MiniBrowser keeps no service worker here";
+  const std::string url = server.Serve(folder);
+  ASSERT_NE(url, "") << "not served";
+  Visit(url);
+  ASSERT_TRUE(server.Hold());
+  const std::uint64_t asked = WallClock();
+  ASSERT_TRUE(browser->Reload()) << "no page";
+  EXPECT_LT(WallClock() - asked, 15000u) << "the page waited on the network";
+  PlayAMove(*browser);
+}
+
+// A page served whole-but-wrong (a 200 with half the file, as a host in the
+// middle of a deploy may serve it) does not replace the good copy: the page
+// plays, then and offline.
+TEST_F(HostedPage, AHalfServedPageDoesNotReplaceTheGoodCopy) {
+  if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's MiniBrowser keeps no service worker here";
   const std::string served = Copy();
   const std::string url = server.Serve(served);
   ASSERT_NE(url, "") << "not served";
-  const BrowserSession::Worker old = Visit(url);
-  ASSERT_EQ(old.caches.size(), 1u);
-  std::ifstream in(served + "/service-worker.js");
-  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string version = "const Version = \"";
-  const std::size_t at = script.find(version);
-  ASSERT_NE(at, std::string::npos);
-  script.insert(at + version.size(), "next-");
-  std::ofstream(served + "/service-worker.js") << script;
-  // Published later than the old one, as the server's Last-Modified (to the
-  // second) must tell: within the same second it answers "Not Modified".
-  std::filesystem::last_write_time(served + "/service-worker.js",
-                                   std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
-  // The browser looks for a new worker a while after a visit (each new
-  // visit puts that off); the new one installs beside the page and, once
-  // active, deletes the old version's cache.
-  browser->Reload();
-  BrowserSession::Worker next;
-  EXPECT_TRUE(Eventually([&] {
-    next = browser->ServiceWorker();
-    return next.caches.size() == 1 && next.caches[0] != old.caches[0];
-  })) << "the new version's worker did not replace the old cache";
-  ASSERT_EQ(next.caches.size(), 1u);
-  EXPECT_EQ(next.caches[0], "lukuruutu-next-" + old.caches[0].substr(std::string("lukuruutu-").size()));
+  Visit(url);
+  const std::string page = served + "/index.html";
+  std::filesystem::resize_file(page, std::filesystem::file_size(page) / 2);
+  Republished(page);
+  ASSERT_TRUE(browser->Reload()) << "no page from the half file";
+  PlayAMove(*browser);
+  server.Stop();
+  ASSERT_TRUE(browser->Reload()) << "no page offline";
   PlayAMove(*browser);
 }
 

@@ -213,7 +213,11 @@ BrowserSession::Accessible BrowserSession::ReadAccessibility() {
   return {JsonStrings(answer, "rows"), JsonString(answer, "live"), JsonStrings(answer, "names")};
 }
 
-void BrowserSession::Reload() { Ask("{\"reload\":true}"); }
+bool BrowserSession::Reload() { return JsonString(Ask("{\"reload\":true}"), "error").empty(); }
+
+bool BrowserSession::Go(const std::string& url) {
+  return JsonString(Ask("{\"goto\":" + JsonQuote(url) + "}"), "error").empty();
+}
 
 BrowserSession::Worker BrowserSession::ServiceWorker() {
   const std::string answer = Ask("{\"serviceWorker\":true}");

@@ -100,7 +100,10 @@ class BrowserSession final : public ScreenSession {
   std::string Status();                 // the page's own line, under the terminal
   PageTexts Texts();                    // read at once
   std::vector<std::string> Refused();   // the requests the page made beyond itself, each refused
-  void Reload();                        // once the page has a terminal again
+  // The page loaded again, or another address in the same tab, once it has
+  // a terminal; false, said, when it got none.
+  bool Reload();
+  bool Go(const std::string& url);
   // The service worker that registered for the page, once one is active
   // (within 10 s): its script's URL ("" when none), whether it controls the
   // page, and the caches the page's origin keeps.

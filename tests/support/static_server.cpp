@@ -70,7 +70,7 @@ bool AnswersAt(int port) {
 
 std::string StaticServer::Serve(const std::string& folder) {
   Stop();
-  const int port = FreeLoopbackPort();
+  port = FreeLoopbackPort();
   if (port == 0) return "";
   const std::string number = std::to_string(port);
   log = std::filesystem::temp_directory_path() / ("lukuruutu-server-" + std::to_string(getpid()) + "-" + number);
@@ -113,7 +113,31 @@ std::string StaticServer::Serve(const std::string& folder) {
   return "";
 }
 
+bool StaticServer::Hold() {
+  const int at = port;
+  Stop();
+  port = at;
+  held = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (held < 0) {
+    ADD_FAILURE() << Failed("no socket to hold the port with");
+    return false;
+  }
+  // The stopped server's connections may linger at the port (TIME_WAIT).
+  const int yes = 1;
+  setsockopt(held, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  const sockaddr_in address = Loopback(port);
+  if (bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(held, 64) != 0) {
+    ADD_FAILURE() << Failed("port " + std::to_string(port) + " was not to be held (bind, listen)");
+    return false;
+  }
+  return true;
+}
+
 void StaticServer::Stop() {
+  if (held >= 0) {
+    close(held);
+    held = -1;
+  }
   if (server > 0) {
     if (kill(server, SIGTERM) != 0) ADD_FAILURE() << Failed("the server was not stopped (kill)");
     if (waitpid(server, nullptr, 0) != server) ADD_FAILURE() << Failed("the server's end was not seen (waitpid)");

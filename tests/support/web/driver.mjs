@@ -46,6 +46,7 @@
 //   {"console": true}   -> {"messages": [...]}: what the page and its worker wrote to the browser's console, and
 //                          their uncaught errors, since the page opened
 //   {"reload": true}    -> {}: the page loaded again, once it has a terminal
+//   {"goto": url}       -> {}: another address loaded in the same tab, once it has a terminal
 //   {"serviceWorker": true} -> {"active": its script's URL or "", "controlled": whether it controls the page,
 //                          "caches": [the names of the page's caches]}, once one is active (within 10 s)
 //   {"installability": true} -> {"errors": [the ids of Chromium's installability errors]} (Chromium)
@@ -643,6 +644,10 @@ const Requests = {
   lag: () => page.evaluate(() => ({ lag: Math.round(lagWatch.lag), heap: lagWatch.heap })),
   reload: async () => {
     await page.reload();
+    await AwaitTerminal();
+  },
+  goto: async (url) => {
+    await page.goto(url);
     await AwaitTerminal();
   },
   serviceWorker: () => page.evaluate(ReadServiceWorker),
