@@ -522,9 +522,9 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
       browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::MarkerRefusal); }));
 }
 
-// A phone turned, either view, blocks the page for no more than 100 ms: the
-// terminal's font comes from one measurement, the board's from the style
-// sheet.
+// A phone turned, or a window resized, in either view, blocks the page for
+// no more than 50 ms: the terminal's font comes from one measurement, the
+// board's from the style sheet.
 TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "long tasks are Chromium's to tell";
   for (const char* view : {"terminal", "board"}) {
@@ -536,8 +536,15 @@ TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
       browser->Resize(turn % 2 == 0 ? 844 : 390, turn % 2 == 0 ? 390 : 844);
       ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
     }
+    // A desktop window dragged to a few sizes.
+    for (const Viewport& size : {Viewport{1280, 720}, Viewport{1100, 700}, Viewport{1366, 768}}) {
+      browser->Resize(size.width, size.height);
+      ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LT(browser->LongestTask(), 100.0) << "ms, the longest task";
+    // The Release page's figure; the Debug page's script is no slower, but
+    // its game is.
+    EXPECT_LT(browser->LongestTask(), PageIsDebugBuild() ? 100.0 : 50.0) << "ms, the longest task";
   }
 }
 

@@ -66,7 +66,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   std::string opened =
       Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "]," +
           (served ? "\"url\":" : "\"page\":") + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") +
-          (options.view.empty() ? "" : ",\"view\":" + JsonQuote(options.view)) + "}");
+          (options.view.empty() ? "" : ",\"view\":" + JsonQuote(options.view)) +
+          (options.fromAnotherPage ? ",\"fromAnotherPage\":true" : "") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
   sizeAsAsked = JsonNumber(opened, "width") == width && JsonNumber(opened, "height") == height;
@@ -312,6 +313,15 @@ void BrowserSession::Emulate(const std::string& feature, const std::string& valu
 BrowserSession::Table BrowserSession::ReadTable() {
   const std::string answer = Ask("{\"table\":true}");
   return {JsonString(answer, "name"), JsonStrings(answer, "rows")};
+}
+
+std::vector<std::string> BrowserSession::AccessibleNames() {
+  return JsonStrings(Ask("{\"accessibleNames\":true}"), "names");
+}
+
+void BrowserSession::Swipe(int x1, int y1, int x2, int y2) {
+  Ask("{\"swipe\":[" + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+      std::to_string(y2) + "]}");
 }
 
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }

@@ -33,6 +33,8 @@ struct BrowserOptions {
   // The page's view, switched to once it has loaded: "terminal", "board",
   // or "" for the one the page chooses itself.
   std::string view = "terminal";
+  // The page reached from another page, to which the browser could go back.
+  bool fromAnotherPage = false;
 };
 
 // The browser the tests run in: LUKURUUTU_BROWSER, "chromium", "firefox" or
@@ -210,6 +212,11 @@ class BrowserSession final : public ScreenSession {
   // browser cannot (WebKit's pages are browsers of their own).
   bool OpenSecondTab();
   void SwitchToTab(int index);   // 0 the first
+  // Every node of Chromium's accessibility tree that a screen reader is
+  // given, as "role:name".
+  std::vector<std::string> AccessibleNames();
+  // A finger pressed at one point, drawn to the other and lifted.
+  void Swipe(int x1, int y1, int x2, int y2);
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();

@@ -7,7 +7,8 @@
 //   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent, "view": "terminal",
 //                          "board" or absent}; "url" in place of "page" opens a served page, whose requests go
 //                          to its server; a view named is switched to once the page has a terminal, if it is
-//                          not the one the page chose
+//                          not the one the page chose; "fromAnotherPage": true, the page is reached from a
+//                          page before it, to which the browser could go back
 //                       -> {"before", "after"}: Date.now() around the load, and the page's "width" and
 //                          "height" as they are (a browser's window may not get as small as asked); a phone
 //                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
@@ -89,6 +90,9 @@
 //                          sharing its storage, where requests go from now on (Chromium and Firefox; WebKit's
 //                          pages are browsers of their own)
 //   {"tab": index}      -> {}: requests go to that tab from now on, 0 the first
+//   {"accessibleNames": true} -> {"names": ["role:name", ...]}: every node of the accessibility tree that
+//                          Chromium gives a screen reader (Chromium)
+//   {"swipe": [x1, y1, x2, y2]} -> {}: a finger pressed at one point, drawn to the other and lifted
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -269,6 +273,39 @@ async function ReadTable() {
   };
   walk(table);
   return { table: { name: name(table), rows: rows.map((cells) => cells.join("|")) } };
+}
+
+// Every node of Chromium's accessibility tree that a screen reader is given,
+// as "role:name".
+async function ReadAccessibleNames() {
+  const session = await page.createCDPSession();
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  await session.detach();
+  return {
+    names: nodes
+      .filter((node) => !node.ignored)
+      .map((node) => `${node.role?.value ?? ""}:${(node.name?.value ?? "").trim()}`),
+  };
+}
+
+// A finger drawn across the page: in Chromium as its protocol's touch
+// events, which its gestures (a swipe back in history) see as a real
+// finger's.
+async function Swipe([x1, y1, x2, y2]) {
+  const steps = 10;
+  const at = (step) => [{ x: x1 + ((x2 - x1) * step) / steps, y: y1 + ((y2 - y1) * step) / steps }];
+  if (engine !== "chromium") {
+    await page.touchscreen.touchStart(x1, y1);
+    for (let step = 1; step <= steps; ++step) await page.touchscreen.touchMove(at(step)[0].x, at(step)[0].y);
+    await page.touchscreen.touchEnd();
+    return;
+  }
+  const session = await page.createCDPSession();
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(0) });
+  for (let step = 1; step <= steps; ++step)
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(step) });
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await session.detach();
 }
 
 // The ways a page could reach the network, each tried on a closed port of
@@ -481,7 +518,7 @@ async function SecondTab() {
   return { opened: true };
 }
 
-async function Open([width, height], { page: path, url: served, phone, view }) {
+async function Open([width, height], { page: path, url: served, phone, view, fromAnotherPage }) {
   page = await browser.newPage();
   tabs = [page];
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
@@ -510,6 +547,7 @@ async function Open([width, height], { page: path, url: served, phone, view }) {
       return asked.abort();
     });
   }
+  if (fromAnotherPage) await page.goto("data:text/html,<title>before</title>");
   const before = Date.now();
   await page.goto(url);
   await AwaitTerminal();
@@ -683,6 +721,8 @@ const Requests = {
     await page.bringToFront?.();
   },
   keepGame: async (text) => void (await page.evaluate((kept) => sessionStorage.setItem("lukuruutu.game", kept), text)),
+  accessibleNames: ReadAccessibleNames,
+  swipe: async (points) => void (await Swipe(points)),
 };
 
 async function Answer(request) {
