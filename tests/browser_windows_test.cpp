@@ -21,6 +21,12 @@
 #include "texts.h"
 
 namespace {
+
+// A box less the pixel at each edge that the rounding of its place and its
+// size may give to its neighbour.
+BrowserSession::Box Inner(BrowserSession::Box box) {
+  return {box.x + 1, box.y + 1, std::max(0, box.width - 2), std::max(0, box.height - 2), box.open};
+}
 class Windows : public Browser {
  protected:
   // The window of width x height, a phone's if phone, at the browser's zoom,
@@ -129,11 +135,13 @@ TEST_F(Windows, ZoomedPageReflows) {
                   "true")
             << "the board scrolls in its place";
         EXPECT_EQ(browser->Evaluate(
-                      "[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => { const text = "
-                      "document.createRange(); text.selectNodeContents(cell); const inside = "
-                      "text.getBoundingClientRect(), box = cell.getBoundingClientRect(); return cell.scrollWidth > "
-                      "cell.clientWidth || (inside.width > 0 && (inside.left < box.left - 0.5 || inside.right > "
-                      "box.right + 0.5)); }).length"),
+                      "[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => { const box = "
+                      "cell.getBoundingClientRect(); const texts = document.createTreeWalker(cell, "
+                      "NodeFilter.SHOW_TEXT); for (let text = texts.nextNode(); text; text = texts.nextNode()) { if "
+                      "(text.parentElement.closest('.unseen')) continue; const range = document.createRange(); "
+                      "range.selectNodeContents(text); const inside = range.getBoundingClientRect(); if (inside.width "
+                      "> 0 && (inside.left < box.left - 0.5 || inside.right > box.right + 0.5)) return true; } return "
+                      "cell.scrollWidth > cell.clientWidth; }).length"),
                   "0")
             << "numbers out of their cells";
       } else {
@@ -143,7 +151,8 @@ TEST_F(Windows, ZoomedPageReflows) {
       }
       for (std::size_t a = 0; a < parts.size(); ++a)
         for (std::size_t b = a + 1; b < parts.size(); ++b)
-          EXPECT_FALSE(Overlap(browser->BoxOf(parts[a]), browser->BoxOf(parts[b]))) << parts[a] << " and " << parts[b];
+          EXPECT_FALSE(Overlap(Inner(browser->BoxOf(parts[a])), browser->BoxOf(parts[b])))
+              << parts[a] << " and " << parts[b];
     }
 }
 
@@ -267,30 +276,36 @@ TEST_F(Windows, UprightPhoneHasTallCellsAndRoomForTheScores) {
   }
 }
 
-// A finger swiped across the page, on the board, the keys or the footer,
-// never takes the browser back to the page before it.
+// A finger swiped across the page either way, on the board or the
+// terminal, the keys or the footer, never takes the browser back to the page
+// before it, nor forward again.
 TEST_F(Windows, ASwipeNeverGoesBack) {
   if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver has no touch";
-  BrowserOptions options;
-  options.phone = true;
-  options.view = "";
-  options.fromAnotherPage = true;
-  Open(390, 844, PageUnderTest(), options);
-  board = std::make_unique<BoardSession>(*browser, true);
-  ASSERT_TRUE(board->WaitFor(ScoreLineShown));
-  for (const char* part : {"html", "body"})
-    EXPECT_EQ(
-        browser->Evaluate(std::string("getComputedStyle(document.querySelector('") + part + "')).overscrollBehaviorX"),
-        "none")
-        << part;
-  for (const char* part : {"#grid", "#keys", "footer"}) {
-    SCOPED_TRACE(part);
-    const BrowserSession::Box box = browser->BoxOf(part);
-    const int y = box.y + box.height / 2;
-    browser->Swipe(20, y, 340, y);
-    browser->Swipe(370, y, 50, y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    EXPECT_EQ(browser->Evaluate("location.protocol"), "file:") << "the swipe went back";
+  for (const char* view : {"board", "terminal"}) {
+    SCOPED_TRACE(view);
+    BrowserOptions options;
+    options.phone = true;
+    options.view = view;
+    options.fromAnotherPage = true;
+    Open(390, 844, PageUnderTest(), options);
+    ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+    for (const char* part : {"html", "body"})
+      EXPECT_EQ(browser->Evaluate(std::string("getComputedStyle(document.querySelector('") + part +
+                                  "')).overscrollBehaviorX"),
+                "none")
+          << part;
+    const std::string screen = std::string(view) == "board" ? "#grid" : ".xterm-screen";
+    for (const std::string& part : {screen, std::string("#keys"), std::string("footer")}) {
+      SCOPED_TRACE(part);
+      const BrowserSession::Box box = browser->BoxOf(part);
+      const int y = box.y + box.height / 2;
+      for (const auto& [from, to] : {std::pair{20, 340}, std::pair{370, 50}}) {
+        browser->Swipe(from, y, to, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_EQ(browser->Evaluate("location.protocol"), "file:")
+            << "the swipe from " << from << " to " << to << " left the page";
+      }
+    }
   }
 }
 }   // namespace

@@ -523,6 +523,11 @@ async function Open([width, height], { page: path, url: served, phone, view, fro
   tabs = [page];
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
   await page.setViewport(viewport);
+  // Firefox's phone has no touch of its own to tell the page of.
+  if (phone && engine === "firefox")
+    await page.evaluateOnNewDocument(() =>
+      Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 5 }),
+    );
   if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
   messages = [];
   emulated = {};
