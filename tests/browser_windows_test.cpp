@@ -121,8 +121,12 @@ TEST_F(Windows, ZoomedPageReflows) {
       const double unzoomed = FontOfTheView();
       if (!OpenZoomed(window.width, window.height, window.phone, window.zoom, view)) break;
       AwaitTheView();
-      EXPECT_GT(window.zoom * FontOfTheView(), unzoomed)
-          << "the text, at " << FontOfTheView() << " px against " << unzoomed << " px at 100 %";
+      // A phone's terminal keeps its 82 columns and its keys in the window, as
+      // at 100 %: its text cannot grow there.
+      if (!window.phone || std::string(view) == "board") {
+        EXPECT_GT(window.zoom * FontOfTheView(), unzoomed)
+            << "the text, at " << FontOfTheView() << " px against " << unzoomed << " px at 100 %";
+      }
       EXPECT_EQ(browser->Evaluate("document.documentElement.scrollWidth <= innerWidth && "
                                   "document.body.scrollWidth <= innerWidth"),
                 "true")

@@ -209,11 +209,15 @@ function LayOutTheTerminal(rooms, fonts, small) {
 }
 
 // How much of the window's right the keys take, for a panel that stands
-// beside them.
+// beside them; how much of its foot the score line, the messages and the
+// keys take (the keys, in the terminal's view), for one that stands above
+// them.
 function KeysRoom() {
   const keysBox = keysGroup.getBoundingClientRect();
   const beside = document.body.dataset.keys === "beside";
   document.body.style.setProperty("--keys-room", `${beside ? innerWidth - keysBox.left + 8 : 8}px`);
+  const above = document.body.dataset.view === "board" ? document.getElementById("scores") : keysGroup;
+  document.body.style.setProperty("--panel-bottom", `${innerHeight - above.getBoundingClientRect().top + 4}px`);
 }
 
 // Once a frame at the most, after the window or the footer has changed size.
