@@ -68,8 +68,9 @@ class Windows : public Browser {
 
 // The board is the view wherever the terminal's text would come out under
 // 16 px: a phone either way up, an upright tablet, a narrow or a zoomed
-// desktop window. Elsewhere the terminal, at 16 px or more. A view the
-// player has chosen stays theirs, on this window and on the next visit.
+// desktop window. Elsewhere the terminal, at 16 px or more, whose room an
+// open panel takes without changing the view. A view the player has chosen
+// stays theirs, on this window and on the next visit.
 TEST_F(Windows, BoardIsTheViewWhereTheTerminalWouldBeSmall) {
   const struct {
     int width, height;
@@ -90,6 +91,14 @@ TEST_F(Windows, BoardIsTheViewWhereTheTerminalWouldBeSmall) {
     if (std::string(window.view) == "terminal") {
       EXPECT_GE(FontOfTheView(), 16.0);
     }
+  }
+  // A panel open takes room from the terminal, not the window's view.
+  if (OpenZoomed(1280, 800, false, 1, "")) {
+    ASSERT_TRUE(Eventually([&] { return View() == "terminal"; }));
+    Press("#help summary");
+    ASSERT_TRUE(Eventually([&] { return browser->BoxOf("#help").open; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(View(), "terminal") << "the help's panel changed the view";
   }
   // Chosen on a phone on its side, the terminal stays, turned and reloaded.
   if (!OpenZoomed(844, 390, true, 1, "")) return;
@@ -275,8 +284,10 @@ TEST_F(Windows, UprightPhoneHasTallCellsAndRoomForTheScores) {
         const BrowserSession::Box box = browser->BoxOf(part);
         if (!Within(box, room) || Overlap(box, panel) || !Inside(box, phone.width, phone.height)) return false;
       }
+      for (const char* part : {"#keys", "#help .close"})
+        if (!Inside(browser->BoxOf(part), phone.width, phone.height)) return false;
       return browser->Evaluate("document.getElementById('board').scrollTop") == "0";
-    })) << "the score line or the messages cut, with the help open";
+    })) << "the score line, the messages, the keys or the panel's close control cut, with the help open";
   }
 }
 
