@@ -40,22 +40,17 @@ class Windows : public Browser {
     if (!OpenWindow(width, height, phone, view)) return false;
     if (zoom != 1) {
       browser->Zoom(zoom);
-      const std::string across = std::to_string(static_cast<int>(std::lround(width / zoom)));
-      EXPECT_TRUE(Eventually([&] { return browser->Evaluate("innerWidth") == across; }));
+      const int across = static_cast<int>(std::lround(width / zoom));
+      EXPECT_TRUE(Eventually([&] { return browser->ReadWindow().width == across; }));
     }
     return true;
   }
 
-  std::string View() { return browser->Evaluate("document.body.dataset.view"); }
+  std::string View() { return browser->ReadWindow().view; }
 
   // The size of the view's text, in CSS pixels: the terminal's font, or
   // the board's numbers.
-  double FontOfTheView() {
-    return std::stod(browser->Evaluate(
-        View() == "terminal"
-            ? "term.options.fontSize"
-            : "parseFloat(getComputedStyle(document.querySelector('#grid tbody td:not(.marker)')).fontSize)"));
-  }
+  double FontOfTheView() { return browser->ReadWindow().font; }
 
   // Once the layout has settled after a zoom or a resize: the view's screen
   // shows the score line.
@@ -136,31 +131,17 @@ TEST_F(Windows, ZoomedPageReflows) {
         EXPECT_GT(window.zoom * FontOfTheView(), unzoomed)
             << "the text, at " << FontOfTheView() << " px against " << unzoomed << " px at 100 %";
       }
-      EXPECT_EQ(browser->Evaluate("document.documentElement.scrollWidth <= innerWidth && "
-                                  "document.body.scrollWidth <= innerWidth"),
-                "true")
-          << "the page scrolls across";
+      const BrowserSession::WindowFit fit = browser->ReadWindow();
+      EXPECT_FALSE(fit.scrollsAcross) << "the page scrolls across";
       std::vector<std::string> parts = {"#keys", "footer"};
       if (std::string(view) == "board") {
-        for (const char* part : {"#grid", "#scores", "#messages", "#tally"}) parts.push_back(part);
-        EXPECT_EQ(browser->Evaluate("(() => { const room = document.getElementById('board'); return room.scrollWidth "
-                                    "<= room.clientWidth && room.scrollHeight <= room.clientHeight + 1; })()"),
-                  "true")
-            << "the board scrolls in its place";
-        EXPECT_EQ(browser->Evaluate(
-                      "[...document.querySelectorAll('#grid td, #grid th')].filter((cell) => { const box = "
-                      "cell.getBoundingClientRect(); const texts = document.createTreeWalker(cell, "
-                      "NodeFilter.SHOW_TEXT); for (let text = texts.nextNode(); text; text = texts.nextNode()) { if "
-                      "(text.parentElement.closest('.unseen')) continue; const range = document.createRange(); "
-                      "range.selectNodeContents(text); const inside = range.getBoundingClientRect(); if (inside.width "
-                      "> 0 && (inside.left < box.left - 0.5 || inside.right > box.right + 0.5)) return true; } return "
-                      "cell.scrollWidth > cell.clientWidth; }).length"),
-                  "0")
-            << "numbers out of their cells";
+        for (const char* part : {"#grid", "#scores", "#messages", "#moves"}) parts.push_back(part);
+        EXPECT_FALSE(fit.boardScrolls) << "the board scrolls in its place";
+        EXPECT_EQ(fit.numbersOut, 0) << "numbers out of their cells";
       } else {
         parts.push_back(".xterm-screen");
         const BrowserSession::Box screen = browser->BoxOf(".xterm-screen");
-        EXPECT_LE(screen.x + screen.width, std::stoi(browser->Evaluate("innerWidth"))) << "the screen runs off";
+        EXPECT_LE(screen.x + screen.width, fit.width) << "the screen runs off";
       }
       for (std::size_t a = 0; a < parts.size(); ++a)
         for (std::size_t b = a + 1; b < parts.size(); ++b)
@@ -178,15 +159,9 @@ TEST_F(Windows, ScreenReaderIsGivenTheBoardInEveryView) {
     OpenBoard(DesktopWidth, DesktopHeight, false, view);
     ScreenSession& screen = std::string(view) == "board" ? static_cast<ScreenSession&>(*board) : *browser;
     Shown first = Settle(screen, nullptr);
-    EXPECT_EQ(browser->Evaluate("document.querySelector('.xterm-accessibility, .xterm .live-region') === null && "
-                                "document.querySelector('.xterm-rows').closest('[aria-hidden=\"true\"]') !== null"),
-              "true")
-        << "the terminal reads its rows to a screen reader";
-    EXPECT_EQ(browser->Evaluate("(() => { const board = document.getElementById('board'); return !board.hidden && "
-                                "getComputedStyle(board).display !== 'none' && getComputedStyle(board).visibility "
-                                "!== 'hidden' && board.closest('[aria-hidden=\"true\"]') === null; })()"),
-              "true")
-        << "the board is hidden from a screen reader";
+    const BrowserSession::WindowFit fit = browser->ReadWindow();
+    EXPECT_FALSE(fit.terminalReads) << "the terminal reads its rows to a screen reader";
+    EXPECT_FALSE(fit.boardUnreachable) << "the board is hidden from a screen reader";
     if (BrowserUnderTest() == "chromium") {
       const BrowserSession::Table table = browser->ReadTable();
       EXPECT_EQ(table.name, "Ruudukko, laatta rivillä " + std::to_string(first.row) + ", sarakkeella " +
@@ -252,7 +227,7 @@ TEST_F(Windows, KeysSayTheBoard) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(browser->Screen(), before) << "the game saw the keys";
     EXPECT_EQ(browser->Status(), "") << "the game saw an Escape";
-    const std::string help = browser->Evaluate("document.getElementById('help').textContent");
+    const std::string help = browser->ReadWindow().help;
     for (const char* key : {"Alt+R", "Alt+S", "Alt+P"}) EXPECT_NE(help.find(key), std::string::npos) << key;
     screen.SendText(std::to_string(first.row));   // the game still takes its keys
     EXPECT_TRUE(screen.WaitFor([](const Capture& shown) { return ShowsUnderTheScores(shown, texts::MarkerRefusal); }));
@@ -272,9 +247,7 @@ TEST_F(Windows, UprightPhoneHasTallCellsAndRoomForTheScores) {
     if (!OpenZoomed(phone.width, phone.height, true, 1, "")) continue;
     ASSERT_TRUE(board->WaitFor(ScoreLineShown));
     EXPECT_EQ(View(), "board");
-    const int low = std::stoi(
-        browser->Evaluate("Math.floor(Math.min(...[...document.querySelectorAll('#grid tbody td')].map((cell) => "
-                          "cell.getBoundingClientRect().height)))"));
+    const int low = browser->ReadWindow().lowestCell;
     EXPECT_GE(low, phone.tallest) << "px, the lowest cell";
     Press("#help summary", true);
     ASSERT_TRUE(Eventually([&] { return browser->BoxOf("#help").open; }));
@@ -286,7 +259,7 @@ TEST_F(Windows, UprightPhoneHasTallCellsAndRoomForTheScores) {
       }
       for (const char* part : {"#keys", "#help .close"})
         if (!Inside(browser->BoxOf(part), phone.width, phone.height)) return false;
-      return browser->Evaluate("document.getElementById('board').scrollTop") == "0";
+      return browser->ReadWindow().boardScrollTop == 0;
     })) << "the score line, the messages, the keys or the panel's close control cut, with the help open";
   }
 }
@@ -304,11 +277,8 @@ TEST_F(Windows, ASwipeNeverGoesBack) {
     options.fromAnotherPage = true;
     Open(390, 844, PageUnderTest(), options);
     ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
-    for (const char* part : {"html", "body"})
-      EXPECT_EQ(browser->Evaluate(std::string("getComputedStyle(document.querySelector('") + part +
-                                  "')).overscrollBehaviorX"),
-                "none")
-          << part;
+    EXPECT_EQ(browser->ReadWindow().overscroll, (std::vector<std::string>{"none", "none"}))
+        << "the html element's and the body's overscroll across";
     const std::string screen = std::string(view) == "board" ? "#grid" : ".xterm-screen";
     for (const std::string& part : {screen, std::string("#keys"), std::string("footer")}) {
       SCOPED_TRACE(part);
@@ -317,7 +287,7 @@ TEST_F(Windows, ASwipeNeverGoesBack) {
       for (const auto& [from, to] : {std::pair{20, 340}, std::pair{370, 50}}) {
         browser->Swipe(from, y, to, y);
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ASSERT_EQ(browser->Evaluate("location.protocol"), "file:")
+        ASSERT_EQ(browser->ReadWindow().protocol, "file:")
             << "the swipe from " << from << " to " << to << " left the page";
       }
     }

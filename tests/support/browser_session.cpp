@@ -235,6 +235,25 @@ BrowserSession::Board BrowserSession::ReadBoard() {
           JsonBool(answer, "ended")};
 }
 
+BrowserSession::WindowFit BrowserSession::ReadWindow() {
+  const std::string answer = Ask("{\"window\":true}");
+  WindowFit fit;
+  fit.view = JsonString(answer, "view");
+  fit.width = static_cast<int>(JsonNumber(answer, "width"));
+  fit.font = JsonReal(answer, "font");
+  fit.scrollsAcross = JsonBool(answer, "scrollsAcross");
+  fit.boardScrolls = JsonBool(answer, "boardScrolls");
+  fit.boardScrollTop = static_cast<int>(JsonNumber(answer, "boardScrollTop"));
+  fit.numbersOut = static_cast<int>(JsonNumber(answer, "numbersOut"));
+  fit.lowestCell = static_cast<int>(JsonNumber(answer, "lowestCell"));
+  fit.terminalReads = JsonBool(answer, "terminalReads");
+  fit.boardUnreachable = JsonBool(answer, "boardUnreachable");
+  fit.overscroll = JsonStrings(answer, "overscroll");
+  fit.protocol = JsonString(answer, "protocol");
+  fit.help = JsonString(answer, "help");
+  return fit;
+}
+
 BrowserSession::BoardFit BrowserSession::ReadBoardFit() {
   const std::string answer = Ask("{\"boardFit\":true}");
   return {JsonReal(answer, "font"), JsonBool(answer, "scrolls"), static_cast<int>(JsonNumber(answer, "wider")),

@@ -139,6 +139,26 @@ class BrowserSession final : public ScreenSession {
     int width = 0;
   };
   BoardFit ReadBoardFit();
+  // How the page fits its window, zoomed or not: the view shown, its
+  // innerWidth (CSS px: fewer at a larger zoom), the view's text (the
+  // terminal's font or the grid's numbers, CSS px), whether the page scrolls
+  // across, whether the board's room scrolls in its place and how far down
+  // it is scrolled, how many cells' numbers stand past their cells, the
+  // grid's lowest cell (CSS px, rounded down); whether the terminal reads
+  // its rows to a screen reader, whether the board is hidden from one; the
+  // html element's and the body's overscroll-behavior-x; the page's
+  // location's protocol; the text of "Ohje".
+  struct WindowFit {
+    std::string view;
+    int width = 0;
+    double font = 0;
+    bool scrollsAcross = false, boardScrolls = false;
+    int boardScrollTop = 0, numbersOut = 0, lowestCell = 0;
+    bool terminalReads = false, boardUnreachable = false;
+    std::vector<std::string> overscroll;
+    std::string protocol, help;
+  };
+  WindowFit ReadWindow();
   // The view shown ("terminal" or "board"), whether the board's room is
   // hidden, and the text of the control that switches to the other view.
   struct View {
@@ -148,9 +168,9 @@ class BrowserSession final : public ScreenSession {
   };
   View ReadView();
   // The page's colours as computed: its background, the terminal's theme's,
-  // the terminal's rows for a screen reader (transparent: not over the
-  // screen), the end's panel's background; the body's overscroll-behavior-x;
-  // whether a point of the end's panel hits the panel itself.
+  // the terminal's rows for a screen reader ("" where it has none), the
+  // end's panel's background; the body's overscroll-behavior-x; whether a
+  // point of the end's panel hits the panel itself.
   struct Colours {
     std::string page, terminal, readerCopy, ended;
     std::string overscroll;

@@ -57,11 +57,21 @@
 //                          end's panel shows}
 //   {"boardFit": true}  -> {"font": the px of the grid's numbers, "scrolls": whether the board's room scrolls,
 //                          "wider": how many cells hold more than they show, "width": the page's innerWidth}
+//   {"window": true}    -> how the page fits its window, zoomed or not: "view" (as "view" has it), "width" (its
+//                          innerWidth), "font" (the px of the view's text: the terminal's font, or the grid's
+//                          numbers), "scrollsAcross" (whether the page scrolls across), "boardScrolls" (whether the
+//                          board's room scrolls in its place), "boardScrollTop", "numbersOut" (how many cells'
+//                          numbers stand past their cells or scroll in them), "lowestCell" (the px of the grid's
+//                          lowest cell, rounded down), "terminalReads" (whether the terminal reads its rows to a
+//                          screen reader: its rows list or live region, or its rows not hidden from one),
+//                          "boardUnreachable" (whether the board is hidden from a screen reader), "overscroll"
+//                          ([the html element's and the body's overscroll-behavior-x]), "protocol" (the page's
+//                          location's), "help" (the text of "Ohje", open or not)
 //   {"view": true}      -> {"view": the view shown, "terminal" or "board", "boardHidden": whether the board's
 //                          room is hidden, "switch": the text of the control that switches the view}
 //   {"colours": true}   -> {"page": the body's background, "terminal": the terminal's theme's background,
 //                          "overscroll": the body's overscroll-behavior-x, "readerCopy": the colour of the
-//                          terminal's rows for a screen reader, "ended": the end panel's background,
+//                          terminal's rows for a screen reader ("" when it has none), "ended": the end panel's background,
 //                          "endedOnTop": whether a point of the end's panel hits the panel}
 //   {"watchLongTasks": true} -> {}: from now on the page notes its longest task (Chromium's long tasks)
 //   {"longestTask": true}    -> {"ms": the longest since watchLongTasks, 0 when none was long}
@@ -434,6 +444,52 @@ function ReadBoardFit() {
   };
 }
 
+// How the page fits its window: its view and the view's text, what
+// scrolls, the cells' numbers, what a screen reader is given.
+function ReadWindow() {
+  const room = document.getElementById("board");
+  const view = document.body.dataset.view;
+  const number = document.querySelector("#grid tbody td:not(.marker)");
+  // A cell's shown text (its words for a screen reader aside) that stands
+  // past its edges, or more than it shows.
+  const out = (cell) => {
+    const box = cell.getBoundingClientRect();
+    const texts = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      if (text.parentElement.closest(".unseen")) continue;
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      const inside = range.getBoundingClientRect();
+      if (inside.width > 0 && (inside.left < box.left - 0.5 || inside.right > box.right + 0.5)) return true;
+    }
+    return cell.scrollWidth > cell.clientWidth;
+  };
+  const style = getComputedStyle(room);
+  return {
+    view,
+    width: innerWidth,
+    font: view === "terminal" ? term.options.fontSize : parseFloat(getComputedStyle(number).fontSize),
+    scrollsAcross: document.documentElement.scrollWidth > innerWidth || document.body.scrollWidth > innerWidth,
+    boardScrolls: room.scrollWidth > room.clientWidth || room.scrollHeight > room.clientHeight + 1,
+    boardScrollTop: room.scrollTop,
+    numbersOut: [...document.querySelectorAll("#grid td, #grid th")].filter(out).length,
+    lowestCell: Math.floor(
+      Math.min(...[...document.querySelectorAll("#grid tbody td")].map((cell) => cell.getBoundingClientRect().height)),
+    ),
+    terminalReads:
+      document.querySelector(".xterm-accessibility, .xterm .live-region") !== null ||
+      document.querySelector(".xterm-rows").closest('[aria-hidden="true"]') === null,
+    boardUnreachable:
+      room.hidden ||
+      style.display === "none" ||
+      style.visibility === "hidden" ||
+      room.closest('[aria-hidden="true"]') !== null,
+    overscroll: ["html", "body"].map((part) => getComputedStyle(document.querySelector(part)).overscrollBehaviorX),
+    protocol: location.protocol,
+    help: document.getElementById("help").textContent,
+  };
+}
+
 // The page's colours, and whether the end's panel is what a point of it
 // hits, above the terminal's layers.
 function ReadColours() {
@@ -443,7 +499,9 @@ function ReadColours() {
     page: getComputedStyle(document.body).backgroundColor,
     terminal: term.options.theme.background,
     overscroll: getComputedStyle(document.body).overscrollBehaviorX,
-    readerCopy: getComputedStyle(document.querySelector(".xterm-accessibility")).color,
+    readerCopy: document.querySelector(".xterm-accessibility")
+      ? getComputedStyle(document.querySelector(".xterm-accessibility")).color
+      : "",
     ended: getComputedStyle(ended).backgroundColor,
     endedOnTop: document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest("#ended") !== null,
   };
@@ -698,6 +756,7 @@ const Requests = {
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
   board: () => page.evaluate(ReadBoard),
   boardFit: () => page.evaluate(ReadBoardFit),
+  window: () => page.evaluate(ReadWindow),
   view: () =>
     page.evaluate(() => ({
       view: document.body.dataset.view,
