@@ -27,6 +27,12 @@ namespace {
 BrowserSession::Box Inner(BrowserSession::Box box) {
   return {box.x + 1, box.y + 1, std::max(0, box.width - 2), std::max(0, box.height - 2), box.open};
 }
+// Where a box stands, for a message: "x,y width x height".
+std::string Where(const BrowserSession::Box& box) {
+  return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) + " x " +
+         std::to_string(box.height);
+}
+
 class Windows : public Browser {
  protected:
   // The window of width x height, a phone's if phone, at the browser's zoom,
@@ -146,7 +152,8 @@ TEST_F(Windows, ZoomedPageReflows) {
       for (std::size_t a = 0; a < parts.size(); ++a)
         for (std::size_t b = a + 1; b < parts.size(); ++b)
           EXPECT_FALSE(Overlap(Inner(browser->BoxOf(parts[a])), browser->BoxOf(parts[b])))
-              << parts[a] << " and " << parts[b];
+              << parts[a] << " " << Where(browser->BoxOf(parts[a])) << " and " << parts[b] << " "
+              << Where(browser->BoxOf(parts[b]));
     }
 }
 

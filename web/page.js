@@ -184,15 +184,17 @@ function LayOutTheBoard(rooms) {
 
 // The keys beneath the screen or beside it, whichever gives the larger
 // font; a window without touch too small for the screen at the readable
-// size gets it as wide as it allows up to that, the keys beneath and the
-// page scrolling down. Then the terminal as many rows high as its room
+// size (or one with touch too small for it at any size) gets it as wide as
+// it allows up to that, the keys beneath and the page scrolling down. Then the terminal as many rows high as its room
 // holds.
 function LayOutTheTerminal(rooms, fonts, small) {
   let side = fonts.beneath >= fonts.beside ? "beneath" : "beside";
   let size = fonts[side];
   const across = FontFor({ width: rooms.beneath.width, height: Infinity });
   const touch = navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;
-  const scrolls = small && !touch && across > size;
+  // With touch the keys stay in the window, unless the screen would not fit
+  // its room even at the smallest size (a phone zoomed in, its footer tall).
+  const scrolls = small && across > size && (!touch || size <= FontSizes.smallest);
   if (scrolls) {
     side = "beneath";
     size = Math.min(FontSizes.readable, across);
