@@ -54,8 +54,10 @@ TEST_F(Browser, UprightPhonePlaysAWholeGameByTappingTheBoard) {
   }
 }
 
-// The browser's zoom makes the board's text larger, never smaller, as far
-// as the board then scrolls in its place; the keys stay in the window.
+// The browser's zoom makes the board's text larger, never smaller: a fifth
+// larger at 200 %, and larger still at 300 %, where the board is as wide as
+// the window; the keys stay in the window's width, beneath the board, where
+// the page scrolls down to them.
 TEST_F(Browser, ZoomMakesTheBoardLarger) {
   if (BrowserUnderTest() == "webkit") GTEST_SKIP() << "WebKit's driver has no zoom of its own to set";
   OpenBoard(390, 844, true);
@@ -70,9 +72,10 @@ TEST_F(Browser, ZoomMakesTheBoardLarger) {
       size = zoom * fit.font;
       return fit.width == static_cast<int>(std::lround(390 / zoom));
     }));
-    EXPECT_GT(size, before * 1.2) << "the numbers, at " << size << " px against " << before;
-    EXPECT_TRUE(Inside(browser->BoxOf("#keys"), static_cast<int>(std::lround(390 / zoom)),
-                       static_cast<int>(std::lround(844 / zoom))));
+    EXPECT_GT(size, before * (zoom <= 2 ? 1.2 : 1.0)) << "the numbers, at " << size << " px against " << before;
+    const BrowserSession::Box keys = browser->BoxOf("#keys");
+    EXPECT_TRUE(keys.x >= 0 && keys.x + keys.width <= static_cast<int>(std::lround(390 / zoom)));
+    EXPECT_FALSE(Overlap(keys, browser->BoxOf("#board")));
     before = size;
   }
 }
@@ -83,7 +86,7 @@ TEST_F(Browser, ViewChosenIsKept) {
   OpenBoard(DesktopWidth, DesktopHeight, false, "");
   ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
   EXPECT_EQ(browser->ReadView().shown, "terminal");
-  EXPECT_TRUE(browser->ReadView().boardHidden);
+  EXPECT_LE(browser->BoxOf("#board").width, 1) << "the board shows beside the terminal";
   Press("#view");
   ASSERT_TRUE(Eventually([&] { return browser->ReadView().shown == "board"; }));
   ASSERT_TRUE(board->WaitFor(ScoreLineShown));

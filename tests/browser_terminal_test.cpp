@@ -34,8 +34,8 @@ namespace {
 
 // The pictures of the README and of docs/browser.md, remade into the folder
 // that LUKURUUTU_SCREENSHOTS names (docs/ for theirs): the page's first
-// screen in a desktop window, on a big monitor and on a phone held either
-// way. Without it, skipped.
+// screen in a desktop window, on a big monitor, on a phone held either way,
+// on an upright tablet and at the browser's 400 %. Without it, skipped.
 TEST_F(Browser, Screenshots) {
   const char* folder = std::getenv("LUKURUUTU_SCREENSHOTS");
   if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "LUKURUUTU_SCREENSHOTS names no folder";
@@ -44,14 +44,18 @@ TEST_F(Browser, Screenshots) {
     int width, height;
     bool phone;
     const char* view;
+    double zoom = 1;
   };
   for (const Picture& picture :
        {Picture{"browser", 1280, 720, false, "terminal"}, Picture{"big-screen", 1920, 1080, false, "terminal"},
         Picture{"phone-portrait", 360, 780, true, "terminal"}, Picture{"phone-landscape", 844, 390, true, "terminal"},
-        Picture{"board-phone", 390, 844, true, "board"}, Picture{"board-phone-landscape", 844, 390, true, "board"}}) {
+        Picture{"board-phone", 390, 844, true, "board"}, Picture{"board-phone-landscape", 844, 390, true, "board"},
+        Picture{"board-tablet", 800, 1280, true, "board"}, Picture{"board-zoom-400", 1280, 800, false, "board", 4}}) {
     if (!OpenBoard(picture.width, picture.height, picture.phone, picture.view)) continue;
+    if (picture.zoom != 1) browser->Zoom(picture.zoom);
     ScreenSession& screen = std::string(picture.view) == "board" ? static_cast<ScreenSession&>(*board) : *browser;
     Settle(screen, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     browser->Screenshot(std::string(folder) + "/" + picture.name + ".png");
   }
 }
@@ -372,32 +376,39 @@ TEST_F(Browser, PhoneKeysAreForAThumb) {
   }
 }
 
-// A screen reader is given the game: the rows, the score line and every
-// message in the accessibility tree, each message announced as the game
-// writes it, and nothing on the page named in English.
+// A screen reader is given the game in the terminal's view as in the
+// board's: the board's table, the score line, each message announced as the
+// game writes it, the waiting message too; the terminal's own reading of
+// its rows is off, and nothing on the page is named in English.
 TEST_F(Browser, ScreenReaderGetsTheRowsAndTheMessages) {
   Open(DesktopWidth, TallHeight);
   Shown first = Settle(*browser, nullptr);
-  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
-    return std::find(rows.begin(), rows.end(), text) != rows.end();
-  };
-  ASSERT_TRUE(Eventually([&] {
-    return holds(browser->ReadAccessibility().rows, "Koneen pisteet: 0 Pelaajan pisteet: 0");
-  })) << "no score line for a screen reader";
-  const std::vector<std::string> screen = browser->Screen();
+  if (BrowserUnderTest() == "chromium") {
+    const BrowserSession::Table table = browser->ReadTable();
+    EXPECT_EQ(table.name, "Ruudukko, laatta rivillä " + std::to_string(first.row) + ", sarakkeella " +
+                              std::to_string(first.column));
+    ASSERT_EQ(table.rows.size(), 10u);
+    for (int row = 1; row <= BoardSize; ++row) {
+      const CellValue value = first.grid(row, 1);
+      EXPECT_EQ(table.rows[row].rfind("rowheader:rivi " + std::to_string(row) + "|cell:" +
+                                          (value == MarkerCell ? std::string("laatta") : std::to_string(value)),
+                                      0),
+                0u)
+          << table.rows[row];
+    }
+  }
+  EXPECT_TRUE(Eventually([&] { return HasSaid(ScoreLineOf(first)); })) << "no score line for a screen reader";
   const BrowserSession::Accessible read = browser->ReadAccessibility();
-  for (int row = 1; row <= BoardSize; ++row) EXPECT_TRUE(holds(read.rows, screen[RowLine(row) - 1])) << row;
+  EXPECT_EQ(read.rows, std::vector<std::string>{}) << "the terminal reads its rows out too";
   EXPECT_EQ(read.names,
             (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä ruudukko", "Sulje", "Sulje"}));
 
   browser->SendText("x");
-  EXPECT_TRUE(Eventually([&] { return browser->ReadAccessibility().live.find(texts::Hint) != std::string::npos; }))
-      << "the hint was not announced: " << browser->ReadAccessibility().live;
-  EXPECT_TRUE(Eventually([&] { return holds(browser->ReadAccessibility().rows, texts::Hint); }));
+  EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Hint); })) << "the hint was not announced: " << Said();
   browser->SendText(std::to_string(LegalRow(browser->Screen())));
-  EXPECT_TRUE(Eventually([&] { return browser->ReadAccessibility().live.find(texts::Waiting) != std::string::npos; }))
-      << "the waiting message was not announced: " << browser->ReadAccessibility().live;
+  EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Waiting); })) << "the waiting message was not announced";
   Settle(*browser, &first.grid);
+  EXPECT_EQ(browser->ReadAccessibility().live, "") << "the terminal announces what it writes too";
 }
 
 // A click on the page's footer, its line or its margin leaves the keys with
@@ -522,9 +533,9 @@ TEST_F(Browser, PlayAgainStartsANewGame) {
       browser->WaitFor([](const Capture& screen) { return ShowsUnderTheScores(screen, texts::MarkerRefusal); }));
 }
 
-// A phone turned, either view, blocks the page for no more than 100 ms: the
-// terminal's font comes from one measurement, the board's from the style
-// sheet.
+// A phone turned, or a window resized, in either view, blocks the page for
+// no more than 50 ms: the terminal's font comes from one measurement, the
+// board's from the style sheet.
 TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
   if (BrowserUnderTest() != "chromium") GTEST_SKIP() << "long tasks are Chromium's to tell";
   for (const char* view : {"terminal", "board"}) {
@@ -536,8 +547,15 @@ TEST_F(Browser, TurningAPhoneHoldsThePageUpBriefly) {
       browser->Resize(turn % 2 == 0 ? 844 : 390, turn % 2 == 0 ? 390 : 844);
       ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
     }
+    // A desktop window dragged to a few sizes.
+    for (const Viewport& size : {Viewport{1280, 720}, Viewport{1100, 700}, Viewport{1366, 768}}) {
+      browser->Resize(size.width, size.height);
+      ASSERT_TRUE(browser->WaitFor(ScoreLineShown));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_LT(browser->LongestTask(), 100.0) << "ms, the longest task";
+    // The Release page's figure; the Debug page's script is no slower, but
+    // its game is.
+    EXPECT_LT(browser->LongestTask(), PageIsDebugBuild() ? 100.0 : 50.0) << "ms, the longest task";
   }
 }
 
@@ -640,8 +658,8 @@ TEST_F(Browser, ColoursFollowTheSystem) {
   EXPECT_EQ(browser->ReadColours().overscroll, "none");
 
   browser->Emulate("forced-colors", "active");
-  EXPECT_EQ(browser->ReadColours().readerCopy, "rgba(0, 0, 0, 0)")
-      << "the screen reader's copy of the rows shows over the screen";
+  EXPECT_EQ(browser->ReadColours().readerCopy, "")
+      << "a screen reader's copy of the rows lies over the screen, where forced colours would show it";
   browser->SendKeys("Escape");
   browser->SendText("123456789");
   ASSERT_TRUE(Eventually([&] { return browser->Status() == Ended; })) << browser->Status();

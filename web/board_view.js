@@ -22,11 +22,10 @@ var BoardView = {
   instructions: document.getElementById("instructions"),
 
   marker: null, // the marker's text in a read
-  viewed: false, // whether the board is the view shown, where it speaks
   cells: [], // the table's cells, cells[row][column], 1-based
-  // What the board last showed: the cells' texts, the score line and the
-  // messages.
-  shown: { cells: [], score: "", messages: [] },
+  // What the board last showed: the cells' texts, the score line, the
+  // messages and where the marker is.
+  shown: { cells: [], score: "", messages: [], marker: null },
 
   // The board's table: the column numbers over it, the row numbers beside
   // it, each cell named for a screen reader (an empty one and the marker by
@@ -199,19 +198,47 @@ var BoardView = {
     return text.charAt(0).toUpperCase() + text.slice(1);
   },
 
-  // A screen reader's announcements, in the board's view (the terminal's own
-  // announces in its view): the newest few kept in the log.
+  // A screen reader's announcements, in either view (the terminal's own
+  // reading is off): the newest few kept in the log.
   Say(lines) {
-    if (lines.length === 0 || !this.viewed) return;
+    if (lines.length === 0) return;
     for (const text of lines) this.said.append(this.Line(text));
     while (this.said.childElementCount > 8) this.said.firstElementChild.remove();
   },
 
-  // The board said anew as it stands (the view has just been switched to
-  // it): the score line, where the marker is, the messages.
+  // The board said anew as it stands (a replay has just brought it back).
   showAnew(read) {
-    this.shown = { cells: [], score: "", messages: [] };
+    this.shown = { cells: [], score: "", messages: [], marker: null };
     this.show(read);
+  },
+
+  // The board said as it stands, once, on the player's asking: the whole
+  // position row by row ("position"), the marker's column, the rows that can
+  // be taken and their numbers ("column"), or the scores and whose turn it
+  // is ("scores"), as the turn's line has it.
+  sayAsked(what) {
+    const { cells, marker, score, messages } = this.shown;
+    if (marker === null) return this.Say(["Ruudukkoa ei ole vielä piirretty."]);
+    const word = (text) => (text === this.marker ? "laatta" : text === "" ? "tyhjä" : text);
+    if (what === "position") {
+      const rows = [];
+      for (let row = 1; row <= 9; ++row) rows.push(`Rivi ${row}: ${(cells[row] ?? []).map(word).join(", ")}.`);
+      return this.Say([rows.join(" ")]);
+    }
+    if (what === "column") {
+      const column = marker[1];
+      const takeable = [];
+      for (let row = 1; row <= 9; ++row) {
+        const text = cells[row]?.[column - 1] ?? "";
+        if (text !== "" && text !== this.marker) takeable.push(`rivi ${row}: ${text}`);
+      }
+      return this.Say([
+        `Laatan sarake ${column}: ${takeable.length > 0 ? `${takeable.join(", ")}.` : "ei otettavaa."}`,
+      ]);
+    }
+    // At a result, which has no turn, its lines say it.
+    const turn = this.turn.textContent;
+    return this.Say([`${score}. ${turn !== "" ? `${turn}.` : messages.join(" ")}`]);
   },
 
   showTally(words) {

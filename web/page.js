@@ -13,9 +13,16 @@
 // The game's screen: 82 columns and 27 rows. The terminal always has the 82
 // columns (a narrow window gets a smaller font, never wrapped lines) and as
 // many rows as its room holds, 27 at the least; the font is the largest that
-// lets the screen fit.
+// lets the screen fit. Where that is under 16 px on a window without touch
+// (a zoomed desktop) the page scrolls down instead, the font as wide as the
+// window allows up to 16 px, so that the text grows with the browser's
+// zoom; a finger needs the page's keys in the window.
 const GameScreen = { columns: 82, rows: 27 };
-const FontSizes = { smallest: 4, largest: 200, step: 0.25 }; // CSS pixels
+const FontSizes = { smallest: 2, largest: 200, step: 0.05, readable: 16 }; // CSS pixels
+// The board's text at its smallest where the window's width allows, in CSS
+// pixels, and the board's width in its font's size (as page.css has it):
+// beside the keys only where it still has that width.
+const BoardFit = { smallest: 14, across: 21.2 };
 
 // How the game ended, said over its last screen and on the page's own line;
 // "Pelaa uudelleen" beside it is the way to a new game.
@@ -32,9 +39,10 @@ const QuitAsked = "Peli päättyy seuraavan siirtosi jälkeen.";
 const NotRestored = "Edellistä peliä ei voitu palauttaa; uusi peli jaettu.";
 const QuitQuestion = "Lopetetaanko peli seuraavan siirron jälkeen?";
 
-// The view each way up, unless the player has chosen one: the board on an
-// upright phone, the terminal elsewhere. The browser keeps the choice.
-const UprightPhone = matchMedia("(orientation: portrait) and (max-width: 600px)");
+// The view, unless the player has chosen one: the board wherever the
+// terminal's text would come out under 16 px (a phone either way up, an
+// upright tablet, a narrow or a zoomed window), the terminal elsewhere. The
+// browser keeps the choice.
 const ViewNames = { board: "Ruudukko", terminal: "Pääte" };
 
 // The terminal's colours, as the page's: the system's dark or light.
@@ -52,7 +60,9 @@ const endPanel = document.getElementById("ended");
 const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const panels = [...document.querySelectorAll("footer details")];
-const board = document.getElementById("board");
+const play = document.getElementById("play");
+const keysGroup = document.getElementById("keys");
+const footer = document.querySelector("footer");
 const viewSwitch = document.getElementById("view");
 const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
@@ -66,23 +76,24 @@ let layoutAsked = false;
 let endArrived = 0; // when the end's panel was shown (performance.now())
 let quitArmed = false; // Escape typed in this run: it ends after the next move
 let atResult = false; // whether the last read showed a result
+let cell = null; // the terminal's cell, its width and height per pixel of the font
 
 // The terminal in its place, in the page's language.
 function MakeTerminal() {
   // The terminal's own words for a screen reader, in the page's language.
   Terminal.strings.promptLabel = "Pelin näppäimet";
-  Terminal.strings.tooMuchOutput = "Liikaa tekstiä luettavaksi. Lue rivit siirtymällä niille.";
 
-  // In screen-reader mode the terminal keeps its rows, and announces what the
-  // game writes, in the page's accessibility tree: in the terminal's view
-  // (the board's view announces for itself; see ShowView).
+  // A screen reader is given the board in either view (board_view.js), its
+  // table and its announcements: the terminal's own screen-reader mode, a
+  // second and longer reading of the same screen, stays off, and its rows
+  // are hidden from a screen reader (xterm.js's own doing).
   term = new Terminal({
     fontFamily: '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation Mono", monospace',
     cols: GameScreen.columns,
     rows: GameScreen.rows,
     scrollback: 0,
     cursorBlink: false,
-    screenReaderMode: true,
+    screenReaderMode: false,
     theme: LightScheme.matches ? Themes.light : Themes.dark,
   });
   LightScheme.addEventListener("change", () => (term.options.theme = LightScheme.matches ? Themes.light : Themes.dark));
@@ -104,60 +115,111 @@ function MakeTerminal() {
 // Whether the screen fits the terminal's room at this font size: the fit
 // addon measures the cells the browser really draws.
 function Fits(size) {
-  term.options.fontSize = size;
+  if (term.options.fontSize !== size) term.options.fontSize = size;
   const room = fit.proposeDimensions();
   return room !== undefined && room.cols >= GameScreen.columns && room.rows >= GameScreen.rows;
 }
 
-// In steps of a quarter pixel (a narrow phone gains some columns' width on
-// the whole pixels below). A cell grows in proportion to the font, so one
-// measurement at a probe size comes within a step or two of the size, and
-// those steps settle it on the cells the browser really draws: a handful of
-// layouts, not a search's twenty.
-function LargestFont() {
-  const { smallest, largest, step } = FontSizes;
-  const probe = 16;
-  term.options.fontSize = probe;
-  const room = fit.proposeDimensions();
-  if (room === undefined) return smallest;
-  const scale = Math.min(room.cols / GameScreen.columns, room.rows / GameScreen.rows);
-  let size = Math.min(largest, Math.max(smallest, Math.floor((probe * scale) / step) * step));
-  while (size + step <= largest && Fits(size + step)) size += step;
-  while (size > smallest && !Fits(size)) size -= step;
-  return size;
+// A cell grows in proportion to the font: measured once, on the cells the
+// browser draws, it gives the font for a room by arithmetic, and the font
+// is set once (each setting draws the whole screen again); the fit addon
+// then checks it on the cells drawn, a step down at the most.
+function MeasureCell() {
+  const screen = term.element.querySelector(".xterm-screen").getBoundingClientRect();
+  const size = term.options.fontSize;
+  cell = { width: screen.width / term.cols / size, height: screen.height / term.rows / size };
 }
 
-// The keys beneath the screen or beside it, whichever gives the larger font;
-// then the terminal as many rows high as its room holds. The board's font
-// is the style sheet's, from the size of its room: the keys are beneath it
-// on a window taller than it is wide, beside it otherwise.
+// The largest font with which the screen fits a room; one as wide as the
+// room allows, if the room has no height.
+function FontFor({ width, height }) {
+  const { smallest, largest, step } = FontSizes;
+  const scale = Math.min(width / (GameScreen.columns * cell.width), height / (GameScreen.rows * cell.height));
+  return Math.min(largest, Math.max(smallest, Math.floor(scale / step) * step));
+}
+
+// The room the screen has with the keys on that side: the window less the
+// footer, the page's margins and the keys.
+function Room(side) {
+  document.body.dataset.keys = side;
+  const keysBox = keysGroup.getBoundingClientRect();
+  const style = getComputedStyle(play);
+  const margin = parseFloat(style.paddingLeft);
+  const gap = parseFloat(style.columnGap) || 0;
+  return {
+    width: document.documentElement.clientWidth - 2 * margin - (side === "beside" ? keysBox.width + gap : 0),
+    height: innerHeight - footer.offsetHeight - 2 * margin - (side === "beneath" ? keysBox.height + gap : 0),
+  };
+}
+
+// The view chosen, or the one for this window: the board where the
+// terminal's font, with the keys where it is largest, would be under the
+// readable size. Then the view laid out. An open panel takes room from the
+// game, but the window is what it was: the view and whether the page
+// scrolls are the window's, as if the panel were closed.
 function Layout() {
-  const footer = document.querySelector("footer");
   document.body.style.setProperty("--footer", `${footer.offsetHeight + 8}px`);
-  if (document.body.dataset.view === "board") {
-    document.body.dataset.keys = innerHeight > innerWidth ? "beneath" : "beside";
-    KeysRoom();
-    return;
-  }
-  let best = null;
-  for (const side of ["beneath", "beside"]) {
-    document.body.dataset.keys = side;
-    const size = LargestFont();
-    if (best === null || size > best.size) best = { side, size };
-  }
-  document.body.dataset.keys = best.side;
-  term.options.fontSize = best.size;
-  const rows = Math.max(GameScreen.rows, fit.proposeDimensions()?.rows ?? 0);
-  if (term.cols !== GameScreen.columns || term.rows !== rows) term.resize(GameScreen.columns, rows);
+  const open = footer.querySelector("details[open]");
+  const panelRoom = open && getComputedStyle(open.querySelector(".panel")).position !== "fixed" ? open.offsetHeight : 0;
+  const rooms = { beneath: Room("beneath"), beside: Room("beside") };
+  const fonts = { beneath: FontFor(rooms.beneath), beside: FontFor(rooms.beside) };
+  const unpaneled = (side) => FontFor({ ...rooms[side], height: rooms[side].height + panelRoom });
+  const windowFont = Math.max(unpaneled("beneath"), unpaneled("beside"));
+  SetView(PageStorage.view(ViewNames) ?? (windowFont < FontSizes.readable ? "board" : "terminal"));
+  if (document.body.dataset.view === "board") LayOutTheBoard(rooms);
+  else LayOutTheTerminal(rooms, fonts, windowFont < FontSizes.readable);
   KeysRoom();
 }
 
+// The board's font is the style sheet's, from the size of its room: the
+// keys are beside it on a window wider than it is high where the board
+// keeps the width of its smallest text there, beneath it otherwise.
+function LayOutTheBoard(rooms) {
+  const beside =
+    innerWidth > innerHeight && rooms.beside.width >= BoardFit.across * BoardFit.smallest && rooms.beside.height > 0;
+  const side = beside ? "beside" : "beneath";
+  document.body.dataset.keys = side;
+  document.body.style.setProperty("--board-room", `${Math.max(0, rooms[side].height)}px`);
+}
+
+// The keys beneath the screen or beside it, whichever gives the larger
+// font; a window without touch too small for the screen at the readable
+// size (or one with touch too small for it at any size) gets it as wide as
+// it allows up to that, the keys beneath and the page scrolling down. Then the terminal as many rows high as its room
+// holds.
+function LayOutTheTerminal(rooms, fonts, small) {
+  let side = fonts.beneath >= fonts.beside ? "beneath" : "beside";
+  let size = fonts[side];
+  const across = FontFor({ width: rooms.beneath.width, height: Infinity });
+  const touch = navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;
+  // With touch the keys stay in the window, unless the screen would not fit
+  // its room even at the smallest size (a phone zoomed in, its footer tall).
+  const scrolls = small && across > size && (!touch || size <= FontSizes.smallest);
+  if (scrolls) {
+    side = "beneath";
+    size = Math.min(FontSizes.readable, across);
+  }
+  document.body.dataset.keys = side;
+  // The terminal's room, which its rows would otherwise stretch: the page
+  // grows with them.
+  place.style.minHeight = scrolls ? `${Math.ceil(GameScreen.rows * cell.height * size) + 1}px` : "";
+  place.style.maxHeight = scrolls ? "" : `${Math.max(0, rooms[side].height)}px`;
+  if (term.options.fontSize !== size) term.options.fontSize = size;
+  while (size > FontSizes.smallest && !Fits(size)) size -= FontSizes.step;
+  const rows = Math.max(GameScreen.rows, fit.proposeDimensions()?.rows ?? 0);
+  if (term.cols !== GameScreen.columns || term.rows !== rows) term.resize(GameScreen.columns, rows);
+}
+
 // How much of the window's right the keys take, for a panel that stands
-// beside them.
+// beside them; how much of its foot the score line, the messages and the
+// keys take (the keys, in the terminal's view), for one that stands above
+// them.
 function KeysRoom() {
-  const keysBox = document.getElementById("keys").getBoundingClientRect();
+  const keysBox = keysGroup.getBoundingClientRect();
   const beside = document.body.dataset.keys === "beside";
   document.body.style.setProperty("--keys-room", `${beside ? innerWidth - keysBox.left + 8 : 8}px`);
+  const above = document.body.dataset.view === "board" ? document.getElementById("scores") : keysGroup;
+  document.body.style.setProperty("--panel-bottom", `${innerHeight - above.getBoundingClientRect().top + 4}px`);
 }
 
 // Once a frame at the most, after the window or the footer has changed size.
@@ -297,25 +359,24 @@ function PlayAgain() {
   term.focus();
 }
 
-// The view chosen, or the one for this window's shape.
-function ChosenView() {
-  return PageStorage.view(ViewNames) ?? (UprightPhone.matches ? "board" : "terminal");
+// Whether the board is the view shown: a result's panel stands over it
+// there only (behind the terminal it would take the focus out of sight).
+function BoardShown() {
+  return document.body.dataset.view === "board";
 }
 
 // The board or the terminal. The terminal keeps the keyboard's focus
-// either way, out of sight behind the board; its own screen-reader mode
-// serves its own view only, where it reads out the screen's rows.
-function ShowView(view) {
+// either way, out of sight behind the board; the board, out of sight
+// behind the terminal, is still what a screen reader is given.
+function SetView(view) {
   if (document.body.dataset.view === view) return;
   document.body.dataset.view = view;
-  board.hidden = view !== "board";
-  BoardView.viewed = view === "board";
-  term.options.screenReaderMode = view === "terminal";
+  // Out of sight, the tally's control is left out of the Tab order (a
+  // screen reader still finds it on the board).
+  document.getElementById("clear-tally").tabIndex = view === "board" ? 0 : -1;
   const other = view === "board" ? "terminal" : "board";
   viewSwitch.textContent = ViewNames[other];
   viewSwitch.setAttribute("aria-label", `Näytä ${ViewNames[other].toLowerCase()}`);
-  Layout();
-  BoardView.showAnew(ScreenReader.read({ afresh: true }));
 }
 
 // A read of the screen on the board, with the last move and the turn; a
@@ -340,7 +401,7 @@ function ShowRead(read) {
     const result = read.messages.find((text) => Object.hasOwn(ScreenReader.Results, text));
     const why = LastMove.why();
     told.instead = { [result]: why ? `Peli päättyi. ${why} ${result}` : `Peli päättyi. ${result}` };
-    if (BoardView.viewed) ResultPanel.show({ result, why, scores: Scores(read.score), tally: TallyWords(tally) });
+    if (BoardShown()) ResultPanel.show({ result, why, scores: Scores(read.score), tally: TallyWords(tally) });
   }
   BoardView.show(read, told);
   ShowMove(read);
@@ -352,7 +413,7 @@ function ShowRead(read) {
 function ShowReplayed(read) {
   atResult = read.result !== null;
   LastMove.replayed(atResult || ScreenReader.moveMadeSinceTheDeal());
-  if (atResult && BoardView.viewed) {
+  if (atResult && BoardShown()) {
     const result = read.messages.find((text) => Object.hasOwn(ScreenReader.Results, text));
     ResultPanel.show({ result, why: "", scores: Scores(read.score), tally: TallyWords(PageStorage.tally) });
   }
@@ -470,10 +531,9 @@ function ListenToTheBoard() {
   viewSwitch.addEventListener("click", () => {
     const view = document.body.dataset.view === "board" ? "terminal" : "board";
     PageStorage.keepView(view);
-    ShowView(view);
+    Layout();
     KeysToTheGame();
   });
-  UprightPhone.addEventListener("change", () => ShowView(ChosenView()));
   document
     .getElementById("clear-tally")
     .addEventListener("click", () =>
@@ -530,17 +590,24 @@ function ListenToTheFocus() {
   });
 }
 
-// In its screen-reader mode the terminal ignores text that arrives with no
-// key event (dictation, an input method, a touch keyboard's suggestion): it
-// reaches the game as typed all the same.
-function ListenToTypedText() {
-  let keyHeld = false;
-  term.textarea.addEventListener("keydown", () => (keyHeld = true), true);
-  term.textarea.addEventListener("keyup", () => (keyHeld = false), true);
-  term.textarea.addEventListener("input", (event) => {
-    if (!term.options.screenReaderMode) return; // the terminal takes it itself
-    if (event.inputType === "insertText" && event.data && !event.isComposing && !keyHeld) term.input(event.data);
-  });
+// Keys that say the board, the page's own, which the game never sees:
+// Alt+R the whole position row by row, Alt+S the marker's column, Alt+P the
+// scores and whose turn it is. With Alt held the terminal would send Escape
+// and the letter, which the game takes for Escape; the F-keys are the
+// game's (a hint), and a screen reader keeps most other combinations.
+const SayingKeys = { KeyR: "position", KeyS: "column", KeyP: "scores" };
+function ListenToTheSayingKeys() {
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      const what = SayingKeys[event.code];
+      if (what === undefined || !event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      event.preventDefault();
+      event.stopPropagation();
+      BoardView.sayAsked(what);
+    },
+    true,
+  );
 }
 
 // The hosted page, served over HTTP(S), can be installed and plays offline
@@ -568,12 +635,15 @@ function Start() {
   BoardView.make(ScreenReader.Marker);
   ShowTally(PageStorage.loadTally());
   PageStorage.followOtherTabs(ShowTally);
-  ShowView(ChosenView());
+  MeasureCell();
+  // Hidden until the page's script runs: without it there is no board.
+  document.getElementById("board").hidden = false;
+  Layout();
   ListenToTheKeys();
   ListenToTheBoard();
   ListenToThePanels();
   ListenToTheFocus();
-  ListenToTypedText();
+  ListenToTheSayingKeys();
   if (typeof WebAssembly !== "object" || typeof Worker !== "function") {
     statusLine.textContent = CannotStart;
     for (const key of keys) key.disabled = true;

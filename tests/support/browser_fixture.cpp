@@ -57,6 +57,12 @@ BrowserSession& Browser::Open(int width, int height, const std::string& page, co
 }
 
 bool Browser::OpenWindow(int width, int height, bool phone, const std::string& view) {
+  // A phone without touch is a small desktop window, whose terminal's page
+  // scrolls down to its keys: no phone's terminal.
+  if (phone && view == "terminal" && BrowserUnderTest() == "webkit") {
+    std::printf("WebKit's phone has no touch: its terminal is a small desktop's\n");
+    return false;
+  }
   BrowserOptions options;
   options.phone = phone;
   options.view = view;

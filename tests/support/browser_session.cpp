@@ -66,7 +66,8 @@ BrowserSession::BrowserSession(const std::string& page, int width, int height, c
   std::string opened =
       Ask("{\"open\":[" + std::to_string(width) + "," + std::to_string(height) + "]," +
           (served ? "\"url\":" : "\"page\":") + JsonQuote(page) + ",\"phone\":" + (phone ? "true" : "false") +
-          (options.view.empty() ? "" : ",\"view\":" + JsonQuote(options.view)) + "}");
+          (options.view.empty() ? "" : ",\"view\":" + JsonQuote(options.view)) +
+          (options.fromAnotherPage ? ",\"fromAnotherPage\":true" : "") + "}");
   loadStarted = static_cast<std::uint64_t>(JsonNumber(opened, "before"));
   loadEnded = static_cast<std::uint64_t>(JsonNumber(opened, "after"));
   sizeAsAsked = JsonNumber(opened, "width") == width && JsonNumber(opened, "height") == height;
@@ -238,6 +239,25 @@ BrowserSession::Board BrowserSession::ReadBoard() {
           JsonBool(answer, "ended")};
 }
 
+BrowserSession::WindowFit BrowserSession::ReadWindow() {
+  const std::string answer = Ask("{\"window\":true}");
+  WindowFit fit;
+  fit.view = JsonString(answer, "view");
+  fit.width = static_cast<int>(JsonNumber(answer, "width"));
+  fit.font = JsonReal(answer, "font");
+  fit.scrollsAcross = JsonBool(answer, "scrollsAcross");
+  fit.boardScrolls = JsonBool(answer, "boardScrolls");
+  fit.boardScrollTop = static_cast<int>(JsonNumber(answer, "boardScrollTop"));
+  fit.numbersOut = static_cast<int>(JsonNumber(answer, "numbersOut"));
+  fit.lowestCell = static_cast<int>(JsonNumber(answer, "lowestCell"));
+  fit.terminalReads = JsonBool(answer, "terminalReads");
+  fit.boardUnreachable = JsonBool(answer, "boardUnreachable");
+  fit.overscroll = JsonStrings(answer, "overscroll");
+  fit.protocol = JsonString(answer, "protocol");
+  fit.help = JsonString(answer, "help");
+  return fit;
+}
+
 BrowserSession::BoardFit BrowserSession::ReadBoardFit() {
   const std::string answer = Ask("{\"boardFit\":true}");
   return {JsonReal(answer, "font"), JsonBool(answer, "scrolls"), static_cast<int>(JsonNumber(answer, "wider")),
@@ -316,6 +336,15 @@ void BrowserSession::Emulate(const std::string& feature, const std::string& valu
 BrowserSession::Table BrowserSession::ReadTable() {
   const std::string answer = Ask("{\"table\":true}");
   return {JsonString(answer, "name"), JsonStrings(answer, "rows")};
+}
+
+std::vector<std::string> BrowserSession::AccessibleNames() {
+  return JsonStrings(Ask("{\"accessibleNames\":true}"), "names");
+}
+
+void BrowserSession::Swipe(int x1, int y1, int x2, int y2) {
+  Ask("{\"swipe\":[" + std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," +
+      std::to_string(y2) + "]}");
 }
 
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }

@@ -33,6 +33,8 @@ struct BrowserOptions {
   // The page's view, switched to once it has loaded: "terminal", "board",
   // or "" for the one the page chooses itself.
   std::string view = "terminal";
+  // The page reached from another page, to which the browser could go back.
+  bool fromAnotherPage = false;
 };
 
 // The browser the tests run in: LUKURUUTU_BROWSER, "chromium", "firefox" or
@@ -140,6 +142,26 @@ class BrowserSession final : public ScreenSession {
     int width = 0;
   };
   BoardFit ReadBoardFit();
+  // How the page fits its window, zoomed or not: the view shown, its
+  // innerWidth (CSS px: fewer at a larger zoom), the view's text (the
+  // terminal's font or the grid's numbers, CSS px), whether the page scrolls
+  // across, whether the board's room scrolls in its place and how far down
+  // it is scrolled, how many cells' numbers stand past their cells, the
+  // grid's lowest cell (CSS px, rounded down); whether the terminal reads
+  // its rows to a screen reader, whether the board is hidden from one; the
+  // html element's and the body's overscroll-behavior-x; the page's
+  // location's protocol; the text of "Ohje".
+  struct WindowFit {
+    std::string view;
+    int width = 0;
+    double font = 0;
+    bool scrollsAcross = false, boardScrolls = false;
+    int boardScrollTop = 0, numbersOut = 0, lowestCell = 0;
+    bool terminalReads = false, boardUnreachable = false;
+    std::vector<std::string> overscroll;
+    std::string protocol, help;
+  };
+  WindowFit ReadWindow();
   // The view shown ("terminal" or "board"), whether the board's room is
   // hidden, and the text of the control that switches to the other view.
   struct View {
@@ -149,9 +171,9 @@ class BrowserSession final : public ScreenSession {
   };
   View ReadView();
   // The page's colours as computed: its background, the terminal's theme's,
-  // the terminal's rows for a screen reader (transparent: not over the
-  // screen), the end's panel's background; the body's overscroll-behavior-x;
-  // whether a point of the end's panel hits the panel itself.
+  // the terminal's rows for a screen reader ("" where it has none), the
+  // end's panel's background; the body's overscroll-behavior-x; whether a
+  // point of the end's panel hits the panel itself.
   struct Colours {
     std::string page, terminal, readerCopy, ended;
     std::string overscroll;
@@ -213,6 +235,11 @@ class BrowserSession final : public ScreenSession {
   // browser cannot (WebKit's pages are browsers of their own).
   bool OpenSecondTab();
   void SwitchToTab(int index);   // 0 the first
+  // Every node of Chromium's accessibility tree that a screen reader is
+  // given, as "role:name".
+  std::vector<std::string> AccessibleNames();
+  // A finger pressed at one point, drawn to the other and lifted.
+  void Swipe(int x1, int y1, int x2, int y2);
   // The page tries to reach the network by fetch, an image and a script: the
   // content policy's directives that refused them.
   std::vector<std::string> TryTheNetwork();

@@ -7,7 +7,8 @@
 //   {"open": [columns-wide pixels, high pixels], "page": path, "phone": true or absent, "view": "terminal",
 //                          "board" or absent}; "url" in place of "page" opens a served page, whose requests go
 //                          to its server; a view named is switched to once the page has a terminal, if it is
-//                          not the one the page chose
+//                          not the one the page chose; "fromAnotherPage": true, the page is reached from a
+//                          page before it, to which the browser could go back
 //                       -> {"before", "after"}: Date.now() around the load, and the page's "width" and
 //                          "height" as they are (a browser's window may not get as small as asked); a phone
 //                          has touch, a mobile browser's viewport and three device pixels to a CSS pixel
@@ -57,11 +58,21 @@
 //                          end's panel shows}
 //   {"boardFit": true}  -> {"font": the px of the grid's numbers, "scrolls": whether the board's room scrolls,
 //                          "wider": how many cells hold more than they show, "width": the page's innerWidth}
+//   {"window": true}    -> how the page fits its window, zoomed or not: "view" (as "view" has it), "width" (its
+//                          innerWidth), "font" (the px of the view's text: the terminal's font, or the grid's
+//                          numbers), "scrollsAcross" (whether the page scrolls across), "boardScrolls" (whether the
+//                          board's room scrolls in its place), "boardScrollTop", "numbersOut" (how many cells'
+//                          numbers stand past their cells or scroll in them), "lowestCell" (the px of the grid's
+//                          lowest cell, rounded down), "terminalReads" (whether the terminal reads its rows to a
+//                          screen reader: its rows list or live region, or its rows not hidden from one),
+//                          "boardUnreachable" (whether the board is hidden from a screen reader), "overscroll"
+//                          ([the html element's and the body's overscroll-behavior-x]), "protocol" (the page's
+//                          location's), "help" (the text of "Ohje", open or not)
 //   {"view": true}      -> {"view": the view shown, "terminal" or "board", "boardHidden": whether the board's
 //                          room is hidden, "switch": the text of the control that switches the view}
 //   {"colours": true}   -> {"page": the body's background, "terminal": the terminal's theme's background,
 //                          "overscroll": the body's overscroll-behavior-x, "readerCopy": the colour of the
-//                          terminal's rows for a screen reader, "ended": the end panel's background,
+//                          terminal's rows for a screen reader ("" when it has none), "ended": the end panel's background,
 //                          "endedOnTop": whether a point of the end's panel hits the panel}
 //   {"watchLongTasks": true} -> {}: from now on the page notes its longest task (Chromium's long tasks)
 //   {"longestTask": true}    -> {"ms": the longest since watchLongTasks, 0 when none was long}
@@ -90,6 +101,9 @@
 //                          sharing its storage, where requests go from now on (Chromium and Firefox; WebKit's
 //                          pages are browsers of their own)
 //   {"tab": index}      -> {}: requests go to that tab from now on, 0 the first
+//   {"accessibleNames": true} -> {"names": ["role:name", ...]}: every node of the accessibility tree that
+//                          Chromium gives a screen reader (Chromium)
+//   {"swipe": [x1, y1, x2, y2]} -> {}: a finger pressed at one point, drawn to the other and lifted
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -272,6 +286,39 @@ async function ReadTable() {
   return { table: { name: name(table), rows: rows.map((cells) => cells.join("|")) } };
 }
 
+// Every node of Chromium's accessibility tree that a screen reader is given,
+// as "role:name".
+async function ReadAccessibleNames() {
+  const session = await page.createCDPSession();
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  await session.detach();
+  return {
+    names: nodes
+      .filter((node) => !node.ignored)
+      .map((node) => `${node.role?.value ?? ""}:${(node.name?.value ?? "").trim()}`),
+  };
+}
+
+// A finger drawn across the page: in Chromium as its protocol's touch
+// events, which its gestures (a swipe back in history) see as a real
+// finger's.
+async function Swipe([x1, y1, x2, y2]) {
+  const steps = 10;
+  const at = (step) => [{ x: x1 + ((x2 - x1) * step) / steps, y: y1 + ((y2 - y1) * step) / steps }];
+  if (engine !== "chromium") {
+    await page.touchscreen.touchStart(x1, y1);
+    for (let step = 1; step <= steps; ++step) await page.touchscreen.touchMove(at(step)[0].x, at(step)[0].y);
+    await page.touchscreen.touchEnd();
+    return;
+  }
+  const session = await page.createCDPSession();
+  await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: at(0) });
+  for (let step = 1; step <= steps; ++step)
+    await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(step) });
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await session.detach();
+}
+
 // The ways a page could reach the network, each tried on a closed port of
 // this machine; the content policy's directives that refused them, as its
 // violations name them.
@@ -398,6 +445,52 @@ function ReadBoardFit() {
   };
 }
 
+// How the page fits its window: its view and the view's text, what
+// scrolls, the cells' numbers, what a screen reader is given.
+function ReadWindow() {
+  const room = document.getElementById("board");
+  const view = document.body.dataset.view;
+  const number = document.querySelector("#grid tbody td:not(.marker)");
+  // A cell's shown text (its words for a screen reader aside) that stands
+  // past its edges, or more than it shows.
+  const out = (cell) => {
+    const box = cell.getBoundingClientRect();
+    const texts = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      if (text.parentElement.closest(".unseen")) continue;
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      const inside = range.getBoundingClientRect();
+      if (inside.width > 0 && (inside.left < box.left - 0.5 || inside.right > box.right + 0.5)) return true;
+    }
+    return cell.scrollWidth > cell.clientWidth;
+  };
+  const style = getComputedStyle(room);
+  return {
+    view,
+    width: innerWidth,
+    font: view === "terminal" ? term.options.fontSize : parseFloat(getComputedStyle(number).fontSize),
+    scrollsAcross: document.documentElement.scrollWidth > innerWidth || document.body.scrollWidth > innerWidth,
+    boardScrolls: room.scrollWidth > room.clientWidth || room.scrollHeight > room.clientHeight + 1,
+    boardScrollTop: room.scrollTop,
+    numbersOut: [...document.querySelectorAll("#grid td, #grid th")].filter(out).length,
+    lowestCell: Math.floor(
+      Math.min(...[...document.querySelectorAll("#grid tbody td")].map((cell) => cell.getBoundingClientRect().height)),
+    ),
+    terminalReads:
+      document.querySelector(".xterm-accessibility, .xterm .live-region") !== null ||
+      document.querySelector(".xterm-rows").closest('[aria-hidden="true"]') === null,
+    boardUnreachable:
+      room.hidden ||
+      style.display === "none" ||
+      style.visibility === "hidden" ||
+      room.closest('[aria-hidden="true"]') !== null,
+    overscroll: ["html", "body"].map((part) => getComputedStyle(document.querySelector(part)).overscrollBehaviorX),
+    protocol: location.protocol,
+    help: document.getElementById("help").textContent,
+  };
+}
+
 // The page's colours, and whether the end's panel is what a point of it
 // hits, above the terminal's layers.
 function ReadColours() {
@@ -407,7 +500,9 @@ function ReadColours() {
     page: getComputedStyle(document.body).backgroundColor,
     terminal: term.options.theme.background,
     overscroll: getComputedStyle(document.body).overscrollBehaviorX,
-    readerCopy: getComputedStyle(document.querySelector(".xterm-accessibility")).color,
+    readerCopy: document.querySelector(".xterm-accessibility")
+      ? getComputedStyle(document.querySelector(".xterm-accessibility")).color
+      : "",
     ended: getComputedStyle(ended).backgroundColor,
     endedOnTop: document.elementFromPoint(panel.x + 4, panel.y + panel.height / 2)?.closest("#ended") !== null,
   };
@@ -482,11 +577,16 @@ async function SecondTab() {
   return { opened: true };
 }
 
-async function Open([width, height], { page: path, url: served, phone, view }) {
+async function Open([width, height], { page: path, url: served, phone, view, fromAnotherPage }) {
   page = await browser.newPage();
   tabs = [page];
   viewport = phone ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 } : { width, height };
   await page.setViewport(viewport);
+  // Firefox's phone has no touch of its own to tell the page of.
+  if (phone && engine === "firefox")
+    await page.evaluateOnNewDocument(() =>
+      Object.defineProperty(Navigator.prototype, "maxTouchPoints", { get: () => 5 }),
+    );
   if (withoutJavaScript && engine === "chromium") await page.setJavaScriptEnabled(false);
   messages = [];
   emulated = {};
@@ -511,6 +611,7 @@ async function Open([width, height], { page: path, url: served, phone, view }) {
       return asked.abort();
     });
   }
+  if (fromAnotherPage) await page.goto("data:text/html,<title>before</title>");
   const before = Date.now();
   await page.goto(url);
   await AwaitTerminal();
@@ -660,6 +761,7 @@ const Requests = {
   console: async () => ({ messages: engine === "webkit" ? (await page.seen()).messages : messages }),
   board: () => page.evaluate(ReadBoard),
   boardFit: () => page.evaluate(ReadBoardFit),
+  window: () => page.evaluate(ReadWindow),
   view: () =>
     page.evaluate(() => ({
       view: document.body.dataset.view,
@@ -688,6 +790,8 @@ const Requests = {
     await page.bringToFront?.();
   },
   keepGame: async (text) => void (await page.evaluate((kept) => sessionStorage.setItem("lukuruutu.game", kept), text)),
+  accessibleNames: ReadAccessibleNames,
+  swipe: async (points) => void (await Swipe(points)),
 };
 
 async function Answer(request) {

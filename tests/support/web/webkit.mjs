@@ -13,7 +13,9 @@
 //   connection, is what keeps it off the network, and its violations are
 //   what "refused" reports;
 // - no touch and no mobile viewport: a phone is a window of the phone's size,
-//   and a tap is a press of the mouse;
+//   and a tap is a press of the mouse (the page lays out a phone's terminal
+//   as a small desktop window's, scrolling down to its keys, so the tests of
+//   a phone's terminal skip);
 // - no browser locked down: a test that needs one skips in WebKit.
 import { spawn } from "node:child_process";
 import { statSync, writeFileSync } from "node:fs";
