@@ -50,9 +50,15 @@ TEST_F(KeptGame, ReloadKeepsThePositionAndTheScores) {
   Open();
   std::mt19937 random(PlaySeed());
   Shown shown = Settle(*browser, nullptr);
-  for (int move = 0; move < 3; ++move) shown = Move(*browser, shown);
-  AwaitSaved(3);
-  ASSERT_NE(shown.computer + shown.player, 0) << "nothing to lose";
+  // Three moves at least, and more while both scores are still a new deal's
+  // (the takes may have been zeros).
+  int moves = 0;
+  while (moves < 3 || (shown.computer == 0 && shown.player == 0 && moves < 9)) {
+    shown = Move(*browser, shown);
+    ++moves;
+  }
+  AwaitSaved(moves);
+  ASSERT_TRUE(shown.computer != 0 || shown.player != 0) << "nothing to tell from a new deal";
   browser->Reload();
   const Shown back = Restored(*browser);
   EXPECT_EQ(back.grid, shown.grid) << "a new deal after the reload";
