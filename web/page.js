@@ -407,16 +407,10 @@ function ListenToThePanels() {
   );
 }
 
-// The keys' way back to the game. Focus that goes to nothing on the page (a
-// click on its margin) comes straight back; focus that leaves the page
-// (Shift+Tab to the browser's own controls) is let go.
+// The keys' way back to the game: a click or a tap on the page's margin
+// gives them back; nothing else does: a screen reader's browse cursor,
+// reading the board's table, takes the focus from the game and must keep it.
 function ListenToTheFocus() {
-  term.textarea.addEventListener("blur", (event) => {
-    if (event.relatedTarget) return;
-    setTimeout(() => {
-      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
-    });
-  });
   document.addEventListener("pointerup", (event) => {
     if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
   });
