@@ -30,14 +30,25 @@ var BoardView = {
     this.marker = marker;
     const head = this.grid.createTHead().insertRow();
     head.append(document.createElement("td"));
-    for (let column = 1; column <= 9; ++column) head.append(this.Header("col", "sarake", column));
+    // Numbered for a screen reader as the game numbers them, the headers not
+    // counted: rivi 4, sarake 3 is row 4, column 3.
+    for (let column = 1; column <= 9; ++column) {
+      const header = this.Header("col", "sarake", column);
+      header.setAttribute("aria-colindex", column);
+      head.append(header);
+    }
     const body = this.grid.createTBody();
     this.cells = [[]];
     for (let row = 1; row <= 9; ++row) {
       const line = body.insertRow();
+      line.setAttribute("aria-rowindex", row);
       line.append(this.Header("row", "rivi", row));
       this.cells.push([null]);
-      for (let column = 1; column <= 9; ++column) this.cells[row].push(line.insertCell());
+      for (let column = 1; column <= 9; ++column) {
+        const cell = line.insertCell();
+        cell.setAttribute("aria-colindex", column);
+        this.cells[row].push(cell);
+      }
     }
   },
 
