@@ -73,6 +73,9 @@
 //   {"keepGame": text}  -> {}: text kept as the tab's game, for the next load to find
 //   {"table": true}     -> {"table": the accessibility tree's table, as Chromium gives it to a screen reader:
 //                          its name, and each row's cells' roles and names}
+//   {"tableIndexes": true} -> {"rows": [each row of the board's table: its cells' "row,column" as their
+//                          aria-rowindex (the cell's or its row's) and aria-colindex number them for a screen
+//                          reader, "" where none does, joined by "|"]}
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -252,6 +255,20 @@ async function ReadTable() {
   };
   walk(table);
   return { table: { name: name(table), rows: rows.map((cells) => cells.join("|")) } };
+}
+
+// The board's table's rows and columns as a screen reader numbers them.
+function ReadTableIndexes() {
+  return {
+    rows: [...document.getElementById("grid").rows].map((row) =>
+      [...row.cells]
+        .map((cell) => {
+          const rowIndex = cell.getAttribute("aria-rowindex") ?? row.getAttribute("aria-rowindex") ?? "";
+          return `${rowIndex},${cell.getAttribute("aria-colindex") ?? ""}`;
+        })
+        .join("|"),
+    ),
+  };
 }
 
 // The ways a page could reach the network, each tried on a closed port of
@@ -583,6 +600,7 @@ const Requests = {
     await emulation.send("Emulation.setEmulatedMedia", { features });
   },
   table: ReadTable,
+  tableIndexes: () => page.evaluate(ReadTableIndexes),
   keptGame: () => page.evaluate(ReadKeptGame),
   keepGame: async (text) => void (await page.evaluate((kept) => sessionStorage.setItem("lukuruutu.game", kept), text)),
 };
