@@ -136,7 +136,8 @@ TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
   EXPECT_EQ(browser->ReadTableIndexes(), numbered) << "the table's rows and columns as a screen reader numbers them";
   EXPECT_EQ(browser->ReadAccessibility().names,
             (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä pääte", "Sulje", "Sulje"}));
-  EXPECT_TRUE(HasSaid(ScoreLineOf(first))) << Said();
+  // Said once the reader has been through the new deal's cells.
+  EXPECT_TRUE(Eventually([&] { return HasSaid(ScoreLineOf(first)); })) << Said();
 
   board->SendText("x");
   EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Hint); })) << Said();
