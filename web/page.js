@@ -272,6 +272,9 @@ function PlayAgain() {
     game.terminate();
     game = null;
   }
+  // The keys go to the game while the end's panel still stands, so that a
+  // screen reader follows them there, to its focus mode.
+  term.focus();
   endPanel.hidden = true;
   statusLine.textContent = "";
   document.title = "Lukuruutu";
@@ -282,6 +285,7 @@ function PlayAgain() {
   ScreenReader.readSoon();
   StartGame();
   term.focus();
+  KeysToTheGameAnew();
 }
 
 // The view chosen, or the one for this window's shape.
@@ -318,10 +322,11 @@ function Confirm(question, yes, then) {
   document.getElementById("confirm-text").textContent = question;
   document.getElementById("confirm-yes").textContent = yes;
   confirmation.returnValue = "";
-  confirmation.onclose = () => {
-    if (confirmation.returnValue === "yes") then();
-    KeysToTheGame();
-  };
+  confirmation.onclose = () =>
+    setTimeout(() => {
+      if (confirmation.returnValue === "yes") then();
+      KeysToTheGame();
+    }, DialogClosedMs);
   confirmation.showModal();
 }
 
@@ -343,6 +348,24 @@ const KeyBytes = { Esc: "\x1b" };
 // and Escape closes it.
 function KeysToTheGame() {
   if (endPanel.hidden && !confirmation.open) term.focus();
+}
+
+// The answer taken, and the keys given back to the game, a moment after a
+// dialog has closed, as a move of the focus that a screen reader hears, and
+// so goes to its focus mode, where the next digit is the game's: a reader
+// that lost its place with the dialog puts its cursor on the game's input
+// by itself, and would take the focus arriving there at once for no move.
+// It hears the focus come back to the dialog's opener first.
+const DialogClosedMs = 300;
+// Once the end's panel has gone, the game's input focused anew for a screen
+// reader that has put its cursor there by itself; unless the player has
+// moved the focus on meanwhile (Tab to the page's controls), which stays.
+function KeysToTheGameAnew() {
+  setTimeout(() => {
+    if (document.activeElement !== term.textarea && document.activeElement !== document.body) return;
+    term.blur();
+    KeysToTheGame();
+  }, DialogClosedMs);
 }
 
 // Closes the open panel, if one is; whether one was.
@@ -480,6 +503,7 @@ function Start() {
   new ResizeObserver(LayoutSoon).observe(document.querySelector("footer"));
   StartGame();
   term.focus();
+  KeysToTheGameAnew();
 }
 
 Start();
