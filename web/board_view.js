@@ -183,7 +183,9 @@ var BoardView = {
       setTimeout(() => this.Say(lines), wait);
       return;
     }
-    for (const text of lines) this.said.append(this.Line(text));
+    // One announcement a read: of several lines added at once a screen
+    // reader (Orca) says only the last.
+    this.said.append(this.Line(lines.join(" ")));
     while (this.said.childElementCount > 8) this.said.firstElementChild.remove();
   },
 

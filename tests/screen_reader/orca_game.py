@@ -50,6 +50,12 @@ CELL = re.compile(r"(laatta|tyhjä|-?\d+)( push button)?( grayed)?\.?")
 COORDINATES = re.compile(r"Row (\d+), column (\d+)\.")
 
 
+def result_in(text):
+    """The result that an utterance says, or else the prompt after it, if either."""
+    found = next((result for result in RESULTS if result in text), None)
+    return found or (PROMPT if PROMPT in text else None)
+
+
 class Failure(Exception):
     pass
 
@@ -373,13 +379,13 @@ class Game:
             scores = SCORES.search(text)
             if scores and (int(scores.group(3)), int(scores.group(4))) != (row, column):
                 return scores
-            return text if text in RESULTS or text.startswith(PROMPT) else None
+            return text if result_in(text) else None
 
         self.heard.wait(mark, replied, "%s: the move to row %d and its reply" % (what, row), timeout=30)
         self.heard.quiet(mark, settle=0.4)
         said = self.heard.since(mark)
         scores = [SCORES.search(text) for text in said if SCORES.search(text)][-1]
-        result = next((text for text in said if text in RESULTS or text.startswith(PROMPT)), None)
+        result = next((result_in(text) for text in said if result_in(text)), None)
         self.take_in(scores)
         if any(TAKES.search(text) for text in said):
             self.takes_said = True
@@ -542,6 +548,8 @@ def run(desktop, log):
         if result:
             break
     log.append("result: %s" % result)
+    if result not in RESULTS:
+        raise Failure("the game's result was not heard, only %r" % result)
     # Any key deals the next game at the result; Escape, then a move, ends
     # the program, and the end's panel takes the focus.
     mark = heard.mark()
