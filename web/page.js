@@ -52,6 +52,7 @@ const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const panels = [...document.querySelectorAll("footer details")];
 const board = document.getElementById("board");
+const gameRoom = document.getElementById("play");
 const viewSwitch = document.getElementById("view");
 const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
@@ -272,9 +273,16 @@ function PlayAgain() {
     game.terminate();
     game = null;
   }
-  // The keys go to the game while the end's panel still stands, so that a
-  // screen reader follows them there, to its focus mode.
-  term.focus();
+  // The end's panel goes as a window does, and a screen reader (Orca)
+  // leaves its focus mode with it, its cursor put on the game's input, where
+  // it would take the focus arriving for no move. The focus waits in the
+  // game's room meanwhile, and moves to the input a moment after: a move
+  // the reader hears, to its focus mode again.
+  const atTheEnd = !endPanel.hidden;
+  if (atTheEnd) {
+    gameRoom.tabIndex = -1;
+    gameRoom.focus();
+  }
   endPanel.hidden = true;
   statusLine.textContent = "";
   document.title = "Lukuruutu";
@@ -284,8 +292,12 @@ function PlayAgain() {
   for (const key of keys) key.disabled = false;
   ScreenReader.readSoon();
   StartGame();
-  term.focus();
-  KeysToTheGameAnew();
+  if (!atTheEnd) term.focus();
+  else
+    setTimeout(() => {
+      gameRoom.removeAttribute("tabindex");
+      if (document.activeElement === gameRoom) KeysToTheGame();
+    }, DialogClosedMs);
 }
 
 // The view chosen, or the one for this window's shape.
@@ -357,7 +369,7 @@ function KeysToTheGame() {
 // by itself, and would take the focus arriving there at once for no move.
 // It hears the focus come back to the dialog's opener first.
 const DialogClosedMs = 300;
-// Once the end's panel has gone, the game's input focused anew for a screen
+// Once the page has loaded, the game's input focused anew for a screen
 // reader that has put its cursor there by itself; unless the player has
 // moved the focus on meanwhile (Tab to the page's controls), which stays.
 function KeysToTheGameAnew() {
@@ -436,6 +448,17 @@ function ListenToThePanels() {
 function ListenToTheFocus() {
   document.addEventListener("pointerup", (event) => {
     if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
+  });
+  // A key typed while the focus waits in the game's room (after "Pelaa
+  // uudelleen") is the game's, as if typed into the terminal, and the keys
+  // go there at once.
+  gameRoom.addEventListener("keydown", (event) => {
+    if (event.target !== gameRoom || event.ctrlKey || event.altKey || event.metaKey) return;
+    const bytes = { Escape: "\x1b", Enter: "\r" }[event.key] ?? (event.key.length === 1 ? event.key : null);
+    if (bytes === null) return;
+    event.preventDefault();
+    KeysToTheGame();
+    term.input(bytes);
   });
 }
 

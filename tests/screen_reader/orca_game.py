@@ -27,8 +27,6 @@ TIME_LIMIT = int(os.environ.get("LUKURUUTU_SCREEN_READER_LIMIT", "240"))  # s, t
 # "Otit … · Kone otti …" after each move: required once the page has said
 # it once, or always when this is set.
 TAKES_REQUIRED = os.environ.get("LUKURUUTU_SCREEN_READER_TAKES") == "1"
-# The checks that the page does not pass yet (see run's KNOWN notes).
-STRICT = os.environ.get("LUKURUUTU_SCREEN_READER_STRICT") == "1"
 
 # What the page and the game say.
 SCORES = re.compile(
@@ -569,15 +567,11 @@ def run(desktop, log):
     game.deal(game.heard_scores(mark, "the deal after Pelaa uudelleen"))
     heard.quiet(mark, settle=0.4)
     log.append("play again: %s" % " | ".join(heard.since(mark)))
+    # The end's panel goes as a window does, and Orca leaves its focus mode
+    # with it: the page moves the focus to the game's input a moment after,
+    # and Orca goes to its focus mode again, where a digit is the game's.
     if "Focus mode" not in heard.since(mark):
-        # Orca 43 puts its cursor on the game's input by itself as the end's
-        # panel goes, and then takes the focus arriving there for no move:
-        # it stays in browse mode. Not yet solved in the page; strict with
-        # LUKURUUTU_SCREEN_READER_STRICT=1, otherwise noted and worked round.
-        if STRICT:
-            raise Failure("Orca stayed in browse mode after Pelaa uudelleen")
-        log.append("KNOWN: Orca stayed in browse mode after Pelaa uudelleen; focus mode asked for by Orca+A")
-        focus_mode(desktop, True)
+        raise Failure("Orca stayed in browse mode after Pelaa uudelleen")
     row, result, said = game.type_move("the move after Pelaa uudelleen")
     log.append("move after Pelaa uudelleen (row %d): %s" % (row, " | ".join(said)))
 
