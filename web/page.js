@@ -53,6 +53,7 @@ const endText = document.getElementById("ended-text");
 const playAgain = document.getElementById("again");
 const panels = [...document.querySelectorAll("footer details")];
 const board = document.getElementById("board");
+const gameRoom = document.getElementById("play");
 const viewSwitch = document.getElementById("view");
 const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
@@ -280,6 +281,16 @@ function PlayAgain() {
     game.terminate();
     game = null;
   }
+  // The end's panel goes as a window does, and a screen reader (Orca)
+  // leaves its focus mode with it, its cursor put on the game's input, where
+  // it would take the focus arriving for no move. The focus waits in the
+  // game's room meanwhile, and moves to the input a moment after: a move
+  // the reader hears, to its focus mode again.
+  const atTheEnd = !endPanel.hidden;
+  if (atTheEnd) {
+    gameRoom.tabIndex = -1;
+    gameRoom.focus();
+  }
   endPanel.hidden = true;
   ResultPanel.hide();
   LastMove.reset();
@@ -294,7 +305,12 @@ function PlayAgain() {
   for (const key of keys) key.disabled = false;
   ScreenReader.readSoon();
   StartGame();
-  term.focus();
+  if (!atTheEnd) term.focus();
+  else
+    setTimeout(() => {
+      gameRoom.removeAttribute("tabindex");
+      if (document.activeElement === gameRoom) KeysToTheGame();
+    }, DialogClosedMs);
 }
 
 // The view chosen, or the one for this window's shape.
@@ -392,10 +408,11 @@ function Confirm(question, yes, then) {
   document.getElementById("confirm-text").textContent = question;
   document.getElementById("confirm-yes").textContent = yes;
   confirmation.returnValue = "";
-  confirmation.onclose = () => {
-    if (confirmation.returnValue === "yes") then();
-    KeysToTheGame();
-  };
+  confirmation.onclose = () =>
+    setTimeout(() => {
+      if (confirmation.returnValue === "yes") then();
+      KeysToTheGame();
+    }, DialogClosedMs);
   confirmation.showModal();
 }
 
@@ -422,6 +439,24 @@ function KeysToTheGame() {
   if (!endPanel.hidden || confirmation.open) return;
   if (ResultPanel.shown()) ResultPanel.focus();
   else term.focus();
+}
+
+// The answer taken, and the keys given back to the game, a moment after a
+// dialog has closed, as a move of the focus that a screen reader hears, and
+// so goes to its focus mode, where the next digit is the game's: a reader
+// that lost its place with the dialog puts its cursor on the game's input
+// by itself, and would take the focus arriving there at once for no move.
+// It hears the focus come back to the dialog's opener first.
+const DialogClosedMs = 300;
+// Once the page has loaded, the game's input focused anew for a screen
+// reader that has put its cursor there by itself; unless the player has
+// moved the focus on meanwhile (Tab to the page's controls), which stays.
+function KeysToTheGameAnew() {
+  setTimeout(() => {
+    if (document.activeElement !== term.textarea && document.activeElement !== document.body) return;
+    term.blur();
+    KeysToTheGame();
+  }, DialogClosedMs);
 }
 
 // Closes the open panel, if one is; whether one was.
@@ -515,18 +550,23 @@ function ListenToThePanels() {
   );
 }
 
-// The keys' way back to the game. Focus that goes to nothing on the page (a
-// click on its margin) comes straight back; focus that leaves the page
-// (Shift+Tab to the browser's own controls) is let go.
+// The keys' way back to the game: a click or a tap on the page's margin
+// gives them back; nothing else does: a screen reader's browse cursor,
+// reading the board's table, takes the focus from the game and must keep it.
 function ListenToTheFocus() {
-  term.textarea.addEventListener("blur", (event) => {
-    if (event.relatedTarget) return;
-    setTimeout(() => {
-      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
-    });
-  });
   document.addEventListener("pointerup", (event) => {
     if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
+  });
+  // A key typed while the focus waits in the game's room (after "Pelaa
+  // uudelleen") is the game's, as if typed into the terminal, and the keys
+  // go there at once.
+  gameRoom.addEventListener("keydown", (event) => {
+    if (event.target !== gameRoom || event.ctrlKey || event.altKey || event.metaKey) return;
+    const bytes = { Escape: "\x1b", Enter: "\r" }[event.key] ?? (event.key.length === 1 ? event.key : null);
+    if (bytes === null) return;
+    event.preventDefault();
+    KeysToTheGame();
+    term.input(bytes);
   });
 }
 
@@ -609,6 +649,7 @@ function Start() {
   new ResizeObserver(LayoutSoon).observe(document.querySelector("footer"));
   StartGame();
   term.focus();
+  KeysToTheGameAnew();
 }
 
 Start();

@@ -314,6 +314,10 @@ BrowserSession::Table BrowserSession::ReadTable() {
   return {JsonString(answer, "name"), JsonStrings(answer, "rows")};
 }
 
+std::vector<std::string> BrowserSession::ReadTableIndexes() {
+  return JsonStrings(Ask("{\"tableIndexes\":true}"), "rows");
+}
+
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }
 
 std::string BrowserSession::Lag() { return Ask("{\"lag\":true}"); }

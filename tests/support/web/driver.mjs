@@ -89,6 +89,9 @@
 //                          sharing its storage, where requests go from now on (Chromium and Firefox; WebKit's
 //                          pages are browsers of their own)
 //   {"tab": index}      -> {}: requests go to that tab from now on, 0 the first
+//   {"tableIndexes": true} -> {"rows": [each row of the board's table: its cells' "row,column" as their
+//                          aria-rowindex (the cell's or its row's) and aria-colindex number them for a screen
+//                          reader, "" where none does, joined by "|"]}
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -269,6 +272,20 @@ async function ReadTable() {
   };
   walk(table);
   return { table: { name: name(table), rows: rows.map((cells) => cells.join("|")) } };
+}
+
+// The board's table's rows and columns as a screen reader numbers them.
+function ReadTableIndexes() {
+  return {
+    rows: [...document.getElementById("grid").rows].map((row) =>
+      [...row.cells]
+        .map((cell) => {
+          const rowIndex = cell.getAttribute("aria-rowindex") ?? row.getAttribute("aria-rowindex") ?? "";
+          return `${rowIndex},${cell.getAttribute("aria-colindex") ?? ""}`;
+        })
+        .join("|"),
+    ),
+  };
 }
 
 // The ways a page could reach the network, each tried on a closed port of
@@ -671,6 +688,7 @@ const Requests = {
     await emulation.send("Emulation.setEmulatedMedia", { features });
   },
   table: ReadTable,
+  tableIndexes: () => page.evaluate(ReadTableIndexes),
   keptGame: () => page.evaluate(ReadKeptGame),
   moves: () => page.evaluate(ReadMoves),
   forgetSaid: async () => void (await page.evaluate(() => document.getElementById("said").replaceChildren())),
