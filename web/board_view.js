@@ -28,6 +28,7 @@ var BoardView = {
   RedrawnInAMove: 4,
   BoardSettleMs: 1000,
   quietUntil: 0,
+  waiting: [], // what waits, in order, to be said once the reader is through
   viewed: false, // whether the board is the view shown, where it speaks
   cells: [], // the table's cells, cells[row][column], 1-based
   // What the board last showed: the cells' texts, the score line and the
@@ -234,18 +235,32 @@ var BoardView = {
 
   // A screen reader's announcements, in the board's view (the terminal's own
   // announces in its view): the newest few kept in the log, once the reader
-  // has been through a redraw's changes.
+  // has been through a redraw's changes; the reads that came meanwhile said
+  // then, in their order, in one announcement (a timer a read's could fire
+  // in another order).
   Say(lines) {
     if (lines.length === 0 || !this.viewed) return;
-    const wait = this.quietUntil - performance.now();
-    if (wait > 0) {
-      setTimeout(() => this.Say(lines), wait);
+    if (this.quietUntil > performance.now() || this.waiting.length > 0) {
+      if (this.waiting.length === 0) this.SayWaiting();
+      this.waiting.push(...lines);
       return;
     }
     // One announcement a read: of several lines added at once a screen
     // reader (Orca) says only the last.
     this.said.append(this.Line(lines.join(" ")));
     while (this.said.childElementCount > 8) this.said.firstElementChild.remove();
+  },
+
+  SayWaiting() {
+    setTimeout(
+      () => {
+        if (this.quietUntil > performance.now()) return this.SayWaiting();
+        const lines = this.waiting;
+        this.waiting = [];
+        this.Say(lines);
+      },
+      Math.max(0, this.quietUntil - performance.now()),
+    );
   },
 
   // The board said anew as it stands (the view has just been switched to
