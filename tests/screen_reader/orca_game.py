@@ -6,8 +6,10 @@
 # has heard: the page heard as it loads, each move heard with the scores and
 # where the tile stands, the board walked down the tile's column by the
 # reader's table keys (with the rows and columns numbered as the game numbers
-# them), a move made by pressing a cell, a new game heard and dealt, and
-# "Pelaa uudelleen" followed by a digit that the game takes.
+# them), a move made by pressing a cell, a new game heard and dealt, the
+# result's panel heard at the game's end and "Seuraava peli" pressed, the
+# next deal heard and a digit that the game takes, and "Pelaa uudelleen"
+# followed by a digit that the game takes.
 #
 # Run inside a D-Bus session of its own (run.sh starts one):
 #   orca_game.py PAGE.html SCRATCH
@@ -24,21 +26,22 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIME_LIMIT = int(os.environ.get("LUKURUUTU_SCREEN_READER_LIMIT", "240"))  # s, the whole test
-# "Otit … · Kone otti …" after each move: required once the page has said
-# it once, or always when this is set.
-TAKES_REQUIRED = os.environ.get("LUKURUUTU_SCREEN_READER_TAKES") == "1"
 
 # What the page and the game say.
 SCORES = re.compile(
     r"Koneen pisteet: (-?\d+) Pelaajan pisteet: (-?\d+)\. Laatta rivillä ([1-9]), sarakkeella ([1-9])\."
 )
-TAKES = re.compile(r"Otit .* · Kone otti ")
+# Both takes of a move, each heard: the player's as the key is sent, the
+# computer's with the new scores.
+PLAYER_TAKE = re.compile(r"Otit (-?\d+) riviltä ([1-9])\.")
+COMPUTER_TAKE = re.compile(r"Kone otti (-?\d+) sarakkeelta ([1-9])\.")
 WAITING = "Odota. Mietin."
 RESULTS = ("Onneksi olkoon! Voitit!!", "Wau! Tasapeli. Se ei kuitenkaan riitä 10 euron saamiseen :(", "Hah hah. Hävisit taas!")
 PROMPT = "Paina jotain näppäintä"
 NEW_GAME_QUESTION = "Aloitetaanko uusi peli? Tämä peli jää kesken."
 ENDED = "Peli on päättynyt."
 PLAY_AGAIN = "Pelaa uudelleen"
+NEXT_GAME = "Seuraava peli"
 GAME_INPUT = "Pelin näppäimet"
 # What Orca says.
 UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
@@ -46,6 +49,13 @@ LEAVING_TABLE = "leaving table."
 # A cell as Orca says it (a cell of the tile's column is a button).
 CELL = re.compile(r"(laatta|tyhjä|-?\d+)( push button)?( grayed)?\.?")
 COORDINATES = re.compile(r"Row (\d+), column (\d+)\.")
+
+
+def scores_in(text):
+    """The last scores that an utterance says, if any: reads said together
+    after a new deal come in one utterance, in their order."""
+    found = list(SCORES.finditer(text))
+    return found[-1] if found else None
 
 
 def result_in(text):
@@ -339,7 +349,6 @@ class Game:
         self.taken = set()
         self.marker = None
         self.scores = None
-        self.takes_said = TAKES_REQUIRED
         self.moves = 0
 
     def deal(self, scores):
@@ -361,20 +370,22 @@ class Game:
 
     def heard_scores(self, mark, what, timeout=30.0):
         """The board as it stands: the last scores heard once Orca is quiet."""
-        self.heard.wait(mark, SCORES.search, what, timeout)
+        self.heard.wait(mark, scores_in, what, timeout)
         self.heard.quiet(mark, settle=0.6)
-        return [SCORES.search(text) for text in self.heard.since(mark) if SCORES.search(text)]
+        return [found for text in self.heard.since(mark) for found in SCORES.finditer(text)]
 
     def after_move(self, mark, row, what):
         """The move to row just made is heard: the waiting message or the
         result, then the scores with the tile where the computer left it
-        (or where the player did, at the end), and the takes once the page
-        says them. Returns the result heard, if the game has ended."""
+        (or where the player did, at the end), and both takes: the player's
+        from row, the computer's, if it moved, from the column where it left
+        the tile, each by as much as its score grew. Returns the result
+        heard, if the game has ended."""
         column = self.marker[1]
         self.taken.add((row, column))
 
         def replied(text):
-            scores = SCORES.search(text)
+            scores = scores_in(text)
             if scores and (int(scores.group(3)), int(scores.group(4))) != (row, column):
                 return scores
             return text if result_in(text) else None
@@ -382,13 +393,22 @@ class Game:
         self.heard.wait(mark, replied, "%s: the move to row %d and its reply" % (what, row), timeout=30)
         self.heard.quiet(mark, settle=0.4)
         said = self.heard.since(mark)
-        scores = [SCORES.search(text) for text in said if SCORES.search(text)][-1]
+        scores = [scores_in(text) for text in said if scores_in(text)][-1]
         result = next((result_in(text) for text in said if result_in(text)), None)
+        before = self.scores
         self.take_in(scores)
-        if any(TAKES.search(text) for text in said):
-            self.takes_said = True
-        elif self.takes_said and result is None:
-            raise Failure("%s: the takes were not said; heard: %s" % (what, said))
+        gained = (self.scores[0] - before[0], self.scores[1] - before[1])
+        player = [found.groups() for text in said for found in PLAYER_TAKE.finditer(text)]
+        if player != [(str(gained[1]), str(row))]:
+            raise Failure("%s: not heard once: Otit %d riviltä %d; heard: %s" % (what, gained[1], row, said))
+        computer = [found.groups() for text in said for found in COMPUTER_TAKE.finditer(text)]
+        moved = self.marker != (row, column)
+        expected = [(str(gained[0]), str(self.marker[1]))] if moved else []
+        if computer != expected:
+            raise Failure(
+                "%s: not heard %s: Kone otti %d sarakkeelta %d; heard: %s"
+                % (what, "once" if moved else "(no move)", gained[0], self.marker[1], said)
+            )
         self.moves += 1
         return result, said
 
@@ -541,6 +561,7 @@ def run(desktop, log):
     log.append("new game: %s" % " | ".join(heard.since(mark)))
     # The whole game, each move typed.
     while True:
+        mark_of_result = heard.mark()
         row, result, said = game.type_move("move %d" % (game.moves + 1))
         log.append("move (row %d): %s" % (row, " | ".join(said)))
         if result:
@@ -548,13 +569,20 @@ def run(desktop, log):
     log.append("result: %s" % result)
     if result not in RESULTS:
         raise Failure("the game's result was not heard, only %r" % result)
-    # Any key deals the next game at the result; Escape, then a move, ends
-    # the program, and the end's panel takes the focus.
+    # The result's panel takes the focus with "Seuraava peli", pressed as a
+    # player would: the next deal is heard, and the next digit is the game's.
+    heard.wait(mark_of_result, lambda text: text if text.startswith(NEXT_GAME) else None, NEXT_GAME)
+    heard.quiet(mark_of_result, settle=0.4)
+    log.append("the result's panel: %s" % " | ".join(heard.since(mark_of_result)))
     mark = heard.mark()
-    desktop.keys("Escape")
-    game.deal(game.heard_scores(mark, "the deal after the result"))
+    desktop.keys("Return")
+    game.deal(game.heard_scores(mark, "the deal after Seuraava peli"))
     heard.quiet(mark, settle=0.4)
-    log.append("deal after the result: %s" % " | ".join(heard.since(mark)))
+    log.append("deal after Seuraava peli: %s" % " | ".join(heard.since(mark)))
+    row, result, said = game.type_move("the move after Seuraava peli")
+    log.append("move after Seuraava peli (row %d): %s" % (row, " | ".join(said)))
+    # Escape, then a move, ends the program, and the end's panel takes the
+    # focus.
     mark = heard.mark()
     desktop.keys("Escape", str(game.legal_rows()[0]))
     heard.wait_text(mark, ENDED, timeout=30)
