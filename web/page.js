@@ -408,12 +408,24 @@ function Confirm(question, yes, then) {
   document.getElementById("confirm-text").textContent = question;
   document.getElementById("confirm-yes").textContent = yes;
   confirmation.returnValue = "";
-  confirmation.onclose = () =>
-    setTimeout(() => {
+  confirmation.onclose = () => {
+    const timer = setTimeout(() => TakeTheAnswer(), DialogClosedMs);
+    answerWaiting = () => {
+      clearTimeout(timer);
+      answerWaiting = null;
       if (confirmation.returnValue === "yes") then();
       KeysToTheGame();
-    }, DialogClosedMs);
+    };
+  };
   confirmation.showModal();
+}
+// The dialog's answer while it waits its moment (DialogClosedMs), or null.
+let answerWaiting = null;
+// The answer taken at once: a page's key or a cell tapped meanwhile comes
+// after it, as the taps came (Esc's Lopeta, then a digit: the move that
+// ends the game, not a move before the Esc).
+function TakeTheAnswer() {
+  answerWaiting?.();
 }
 
 // A new game at any time; one under way (a move made, no result yet) is
@@ -472,6 +484,7 @@ function ListenToTheKeys() {
   for (const key of keys) {
     key.addEventListener("mousedown", (event) => event.preventDefault());
     key.addEventListener("click", () => {
+      TakeTheAnswer();
       if (key !== escapeKey) term.input(key.textContent);
       else if (!CloseOpenPanel()) Quit();
     });
@@ -492,6 +505,7 @@ function ListenToTheBoard() {
   // typed ahead is, as in a terminal).
   BoardView.listen(
     (digit) => {
+      TakeTheAnswer();
       if (!LastMove.thinking()) term.input(digit);
     },
     () => {
