@@ -576,12 +576,34 @@ function ListenToTheFocus() {
   // go there at once.
   gameRoom.addEventListener("keydown", (event) => {
     if (event.target !== gameRoom || event.ctrlKey || event.altKey || event.metaKey) return;
-    const bytes = { Escape: "\x1b", Enter: "\r" }[event.key] ?? (event.key.length === 1 ? event.key : null);
+    const bytes = KeyBytesOf(event);
     if (bytes === null) return;
     event.preventDefault();
     KeysToTheGame();
     term.input(bytes);
   });
+  // So is a key typed while the dialog's answer waits its moment, after
+  // the answer, which it takes at once.
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (answerWaiting === null || event.target === term.textarea) return;
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      const bytes = KeyBytesOf(event);
+      if (bytes === null) return;
+      TakeTheAnswer();
+      if (document.activeElement !== term.textarea) return;
+      event.preventDefault();
+      event.stopPropagation();
+      term.input(bytes);
+    },
+    true,
+  );
+}
+
+// What a key typed sends to the game, or null (Tab and the like).
+function KeyBytesOf(event) {
+  return { Escape: "\x1b", Enter: "\r" }[event.key] ?? (event.key.length === 1 ? event.key : null);
 }
 
 // In its screen-reader mode the terminal ignores text that arrives with no
