@@ -218,6 +218,16 @@ timed_web() {
   scripts/page-first-reply.sh build "$web_release"
 }
 
+# A real screen reader on the Release page: a whole game heard, in a D-Bus
+# session of its own (tests/screen_reader/run.sh); the test ends every
+# process it starts, each found by a mark of its own in its environment.
+needs_orca="orca=orca /usr/libexec/at-spi-bus-launcher=at-spi2-core xdotool=xdotool dbus-run-session=dbus-daemon"
+needs_orca="$needs_orca dbus-launch=dbus-x11 gsettings=libglib2.0-bin firefox-esr=firefox-esr Xvfb=xvfb"
+needs_orca="$needs_orca /usr/lib/python3/dist-packages/gi=python3-gi /usr/lib/python3/dist-packages/pyatspi=python3-pyatspi"
+step orca --requires web-release --needs "$needs_orca" --timeout 600 --processors 2 --cost 60 \
+  --about "the board's view played by ear: Orca reading Firefox ESR on a virtual display, keys by xdotool"
+step_orca() { tests/screen_reader/run.sh "$web_release/lukuruutu.html"; }
+
 step fuzz --about "fuzzing the key decoder" --needs "clang++=clang libfuzzer=libclang-rt-dev" --timeout 900 --cost 60
 step_fuzz() { scripts/fuzz.sh 45; }
 

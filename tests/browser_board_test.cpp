@@ -100,7 +100,9 @@ TEST_F(Browser, ViewChosenIsKept) {
 
 // A screen reader is given the board as a table: named by where the marker
 // is, its columns and rows headed, every cell named, an empty one and the
-// marker by words. After each move it hears the score line and the game's
+// marker by words, and its rows and columns numbered as the game numbers
+// them (rivi 4, sarake 3 is row 4, column 3; the headers not counted),
+// whichever engine gives it to the reader. After each move it hears the score line and the game's
 // messages, briefly (the terminal's own reading of its rows is off here),
 // and at the end the result, the prompt and the page's end.
 TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
@@ -125,9 +127,20 @@ TEST_F(Browser, ScreenReaderWalksTheBoardAndHearsEachMove) {
       EXPECT_EQ(table.rows[row], cells);
     }
   }
+  // Row 0 is the header row, column 0 the header column: neither numbered.
+  const auto index = [](int number) { return number == 0 ? std::string() : std::to_string(number); };
+  std::vector<std::string> numbered;
+  for (int row = 0; row <= BoardSize; ++row) {
+    std::string cells;
+    for (int column = 0; column <= BoardSize; ++column)
+      cells.append(column == 0 ? "" : "|").append(index(row)).append(",").append(index(column));
+    numbered.push_back(cells);
+  }
+  EXPECT_EQ(browser->ReadTableIndexes(), numbered) << "the table's rows and columns as a screen reader numbers them";
   EXPECT_EQ(browser->ReadAccessibility().names,
             (std::vector<std::string>{"Peli", "Pelin näppäimet", "Näppäimet", "Näytä pääte", "Sulje", "Sulje"}));
-  EXPECT_TRUE(HasSaid(ScoreLineOf(first))) << Said();
+  // Said once the reader has been through the new deal's cells.
+  EXPECT_TRUE(Eventually([&] { return HasSaid(ScoreLineOf(first)); })) << Said();
 
   board->SendText("x");
   EXPECT_TRUE(Eventually([&] { return HasSaid(texts::Hint); })) << Said();

@@ -87,11 +87,12 @@ class PlayerBoard : public Browser {
       expectedMarks = next.column < now.column ? computer + "; " + player : player + "; " + computer;
       const std::string theirs = "Kone otti " + std::to_string(reply) + " sarakkeelta " + std::to_string(next.column);
       words += " · " + theirs;
-      EXPECT_EQ(TimesSaid(theirs + ". " + ScoreLineOf(next) + "."), 1) << Said();
+      // Said a moment late after a new deal, once the reader is through it.
+      EXPECT_TRUE(Eventually([&] { return TimesSaid(theirs + ". " + ScoreLineOf(next) + ".") == 1; })) << Said();
     }
     EXPECT_TRUE(Eventually([&] { return Marks() == expectedMarks; })) << Marks() << " against " << expectedMarks;
     EXPECT_EQ(Moves().lastMove, words);
-    EXPECT_EQ(TimesSaid(mine + "."), 1) << Said();
+    EXPECT_TRUE(Eventually([&] { return TimesSaid(mine + ".") == 1; })) << Said();
     EXPECT_EQ(Taking(), "");
     EXPECT_FALSE(Shows("instructions")) << "the instructions after a move";
     return next;
@@ -237,7 +238,7 @@ TEST_F(PlayerBoard, BoardSaysWhatToDo) {
   Press("#grid tbody tr:nth-child(" + std::to_string(row) + ") td:nth-child(" + std::to_string(other + 1) + ")");
   const std::string tip = "Ota numero sarakkeelta " + std::to_string(now.column) + ".";
   EXPECT_TRUE(Eventually([&] { return Moves().tip == tip; })) << Moves().tip;
-  EXPECT_TRUE(HasSaid(tip)) << Said();
+  EXPECT_TRUE(Eventually([&] { return HasSaid(tip); })) << Said();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(Now().grid, now.grid) << "the tap outside the column moved";
   EXPECT_EQ(Now().below[0], "") << "the tap outside the column typed a key";

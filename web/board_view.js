@@ -22,6 +22,13 @@ var BoardView = {
   instructions: document.getElementById("instructions"),
 
   marker: null, // the marker's text in a read
+  // After a redraw of more cells' numbers than a move changes (a new deal)
+  // the announcements wait until a screen reader has been through the
+  // cells' changes: it drops what comes in such a flood of events.
+  RedrawnInAMove: 4,
+  BoardSettleMs: 1000,
+  quietUntil: 0,
+  waiting: [], // what waits, in order, to be said once the reader is through
   cells: [], // the table's cells, cells[row][column], 1-based
   // What the board last showed: the cells' texts, the score line, the
   // messages and where the marker is.
@@ -34,14 +41,29 @@ var BoardView = {
     this.marker = marker;
     const head = this.grid.createTHead().insertRow();
     head.append(document.createElement("td"));
-    for (let column = 1; column <= 9; ++column) head.append(this.Header("col", "sarake", column));
+    // Numbered for a screen reader as the game numbers them, the headers not
+    // counted: rivi 4, sarake 3 is row 4, column 3.
+    for (let column = 1; column <= 9; ++column) {
+      const header = this.Header("col", "sarake", column);
+      header.setAttribute("aria-colindex", column);
+      head.append(header);
+    }
     const body = this.grid.createTBody();
     this.cells = [[]];
     for (let row = 1; row <= 9; ++row) {
       const line = body.insertRow();
+      line.setAttribute("aria-rowindex", row);
       line.append(this.Header("row", "rivi", row));
       this.cells.push([null]);
-      for (let column = 1; column <= 9; ++column) this.cells[row].push(line.insertCell());
+      for (let column = 1; column <= 9; ++column) {
+        const cell = line.insertCell();
+        cell.setAttribute("aria-colindex", column);
+        const button = document.createElement("button");
+        button.type = "button";
+        button.tabIndex = -1;
+        cell.append(button);
+        this.cells[row].push(cell);
+      }
     }
   },
 
@@ -57,22 +79,30 @@ var BoardView = {
 
   // A tap or a click on a cell of the marker's column, as that row's digit
   // (given to typed); on another cell, astray is told; pressing one leaves
-  // the keyboard's focus where it was.
+  // the keyboard's focus where it was. A digit typed on a cell (a screen
+  // reader in focus mode there, after pressing one) is the game's, as typed
+  // into the terminal.
   listen(typed, astray) {
     this.grid.addEventListener("mousedown", (event) => event.preventDefault());
     this.grid.addEventListener("click", (event) => {
-      const button = event.target.closest("td button");
+      const button = event.target.closest("td.takeable button");
       if (button) typed(String(button.parentElement.parentElement.rowIndex));
       else if (event.target.closest("tbody td")) astray();
+    });
+    this.grid.addEventListener("keydown", (event) => {
+      if (!/^[1-9]$/.test(event.key) || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      typed(event.key);
     });
   },
 
   // One cell as the board shows it. A cell of the marker's column is a
-  // button: a tap on it (or a screen reader's press) types its row's digit,
-  // and the game answers it as that key (the marker's own cell and an empty
-  // one with its refusal). A tap on any other cell does nothing: the game
-  // would take that row's number in the marker's column, not the one tapped.
-  DrawCell(cell, text, takeable) {
+  // button (the others' buttons are disabled): a tap on it (or a screen
+  // reader's press) types its row's digit, and the game answers it as that
+  // key (the marker's own cell and an empty one with its refusal). A tap on
+  // any other cell does nothing: the game would take that row's number in
+  // the marker's column, not the one tapped.
+  DrawCell(cell, text, takeable, changed) {
     const drawn =
       text === this.marker
         ? '<span aria-hidden="true">####</span><span class="unseen">laatta</span>'
@@ -80,20 +110,20 @@ var BoardView = {
           ? '<span class="unseen">tyhjä</span>'
           : null;
     cell.className = `${takeable ? "takeable" : ""} ${text === this.marker ? "marker" : ""}`.trim();
-    const inside = takeable ? document.createElement("button") : cell;
-    if (drawn) inside.innerHTML = drawn;
-    else inside.textContent = text;
-    if (takeable) {
-      inside.type = "button";
-      inside.tabIndex = -1;
-      cell.replaceChildren(inside);
-    }
+    // Drawn in place, in the cell's own button: a cell pressed, and so
+    // redrawn, keeps the focus, and a screen reader stays in the table. Only
+    // what changed is drawn: each change is an event for the reader.
+    const inside = cell.firstElementChild;
+    if (changed && drawn) inside.innerHTML = drawn;
+    else if (changed) inside.textContent = text;
+    if (inside.getAttribute("aria-disabled") !== String(!takeable))
+      inside.setAttribute("aria-disabled", String(!takeable));
   },
 
   // The board as read, and what changed said; told.move is said before the
   // score line after a move, told.instead in place of the messages it names.
   show(read, told = {}) {
-    this.DrawCells(read);
+    if (this.DrawCells(read) > this.RedrawnInAMove) this.quietUntil = performance.now() + this.BoardSettleMs;
     this.scores.textContent = read.score;
     this.messages.replaceChildren(...read.messages.map((text) => this.Line(text)));
     this.Say(this.Heard(read, told));
@@ -146,22 +176,26 @@ var BoardView = {
     this.Say(lines);
   },
 
-  // Only the cells that changed are drawn again.
+  // Only the cells that changed are drawn again; how many cells' texts did.
   DrawCells({ cells, marker }) {
+    let redrawn = 0;
     for (let row = 1; row <= 9; ++row)
       for (let column = 1; column <= 9; ++column) {
         const text = cells[row]?.[column - 1] ?? "";
         const takeable = marker !== null && column === marker[1];
         const cell = this.cells[row][column];
         if (cell.dataset.text !== text || cell.dataset.takeable !== String(takeable)) {
+          const changed = cell.dataset.text !== text;
+          if (changed) redrawn += 1;
           cell.dataset.text = text;
           cell.dataset.takeable = String(takeable);
-          this.DrawCell(cell, text, takeable);
+          this.DrawCell(cell, text, takeable, changed);
         }
       }
     this.caption.textContent = marker ? `Ruudukko, ${this.Where(marker)}` : "Ruudukko";
     for (const [index, header] of this.grid.tHead.rows[0].querySelectorAll("th").entries())
       header.classList.toggle("takeable", marker !== null && index + 1 === marker[1]);
+    return redrawn;
   },
 
   Where(marker) {
@@ -199,11 +233,33 @@ var BoardView = {
   },
 
   // A screen reader's announcements, in either view (the terminal's own
-  // reading is off): the newest few kept in the log.
+  // reading is off): the newest few kept in the log, once the reader
+  // has been through a redraw's changes; the reads that came meanwhile said
+  // then, in their order, in one announcement (a timer a read's could fire
+  // in another order).
   Say(lines) {
     if (lines.length === 0) return;
-    for (const text of lines) this.said.append(this.Line(text));
+    if (this.quietUntil > performance.now() || this.waiting.length > 0) {
+      if (this.waiting.length === 0) this.SayWaiting();
+      this.waiting.push(...lines);
+      return;
+    }
+    // One announcement a read: of several lines added at once a screen
+    // reader (Orca) says only the last.
+    this.said.append(this.Line(lines.join(" ")));
     while (this.said.childElementCount > 8) this.said.firstElementChild.remove();
+  },
+
+  SayWaiting() {
+    setTimeout(
+      () => {
+        if (this.quietUntil > performance.now()) return this.SayWaiting();
+        const lines = this.waiting;
+        this.waiting = [];
+        this.Say(lines);
+      },
+      Math.max(0, this.quietUntil - performance.now()),
+    );
   },
 
   // The board said anew as it stands (a replay has just brought it back).

@@ -63,6 +63,7 @@ const panels = [...document.querySelectorAll("footer details")];
 const play = document.getElementById("play");
 const keysGroup = document.getElementById("keys");
 const footer = document.querySelector("footer");
+const gameRoom = play; // where the focus waits a moment after "Pelaa uudelleen"
 const viewSwitch = document.getElementById("view");
 const confirmation = document.getElementById("confirm");
 const encoder = new TextEncoder();
@@ -342,6 +343,16 @@ function PlayAgain() {
     game.terminate();
     game = null;
   }
+  // The end's panel goes as a window does, and a screen reader (Orca)
+  // leaves its focus mode with it, its cursor put on the game's input, where
+  // it would take the focus arriving for no move. The focus waits in the
+  // game's room meanwhile, and moves to the input a moment after: a move
+  // the reader hears, to its focus mode again.
+  const atTheEnd = !endPanel.hidden;
+  if (atTheEnd) {
+    gameRoom.tabIndex = -1;
+    gameRoom.focus();
+  }
   endPanel.hidden = true;
   ResultPanel.hide();
   LastMove.reset();
@@ -356,7 +367,12 @@ function PlayAgain() {
   for (const key of keys) key.disabled = false;
   ScreenReader.readSoon();
   StartGame();
-  term.focus();
+  if (!atTheEnd) term.focus();
+  else
+    setTimeout(() => {
+      gameRoom.removeAttribute("tabindex");
+      if (document.activeElement === gameRoom) KeysToTheGame();
+    }, DialogClosedMs);
 }
 
 // Whether the board is the view shown: a result's panel stands over it
@@ -454,10 +470,23 @@ function Confirm(question, yes, then) {
   document.getElementById("confirm-yes").textContent = yes;
   confirmation.returnValue = "";
   confirmation.onclose = () => {
-    if (confirmation.returnValue === "yes") then();
-    KeysToTheGame();
+    const timer = setTimeout(() => TakeTheAnswer(), DialogClosedMs);
+    answerWaiting = () => {
+      clearTimeout(timer);
+      answerWaiting = null;
+      if (confirmation.returnValue === "yes") then();
+      KeysToTheGame();
+    };
   };
   confirmation.showModal();
+}
+// The dialog's answer while it waits its moment (DialogClosedMs), or null.
+let answerWaiting = null;
+// The answer taken at once: a page's key or a cell tapped meanwhile comes
+// after it, as the taps came (Esc's Lopeta, then a digit: the move that
+// ends the game, not a move before the Esc).
+function TakeTheAnswer() {
+  answerWaiting?.();
 }
 
 // A new game at any time; one under way (a move made, no result yet) is
@@ -485,6 +514,24 @@ function KeysToTheGame() {
   else term.focus();
 }
 
+// The answer taken, and the keys given back to the game, a moment after a
+// dialog has closed, as a move of the focus that a screen reader hears, and
+// so goes to its focus mode, where the next digit is the game's: a reader
+// that lost its place with the dialog puts its cursor on the game's input
+// by itself, and would take the focus arriving there at once for no move.
+// It hears the focus come back to the dialog's opener first.
+const DialogClosedMs = 300;
+// Once the page has loaded, the game's input focused anew for a screen
+// reader that has put its cursor there by itself; unless the player has
+// moved the focus on meanwhile (Tab to the page's controls), which stays.
+function KeysToTheGameAnew() {
+  setTimeout(() => {
+    if (document.activeElement !== term.textarea && document.activeElement !== document.body) return;
+    term.blur();
+    KeysToTheGame();
+  }, DialogClosedMs);
+}
+
 // Closes the open panel, if one is; whether one was.
 function CloseOpenPanel() {
   const open = panels.find((panel) => panel.open);
@@ -498,6 +545,7 @@ function ListenToTheKeys() {
   for (const key of keys) {
     key.addEventListener("mousedown", (event) => event.preventDefault());
     key.addEventListener("click", () => {
+      TakeTheAnswer();
       if (key !== escapeKey) term.input(key.textContent);
       else if (!CloseOpenPanel()) Quit();
     });
@@ -518,6 +566,7 @@ function ListenToTheBoard() {
   // typed ahead is, as in a terminal).
   BoardView.listen(
     (digit) => {
+      TakeTheAnswer();
       if (!LastMove.thinking()) term.input(digit);
     },
     () => {
@@ -575,19 +624,46 @@ function ListenToThePanels() {
   );
 }
 
-// The keys' way back to the game. Focus that goes to nothing on the page (a
-// click on its margin) comes straight back; focus that leaves the page
-// (Shift+Tab to the browser's own controls) is let go.
+// The keys' way back to the game: a click or a tap on the page's margin
+// gives them back; nothing else does: a screen reader's browse cursor,
+// reading the board's table, takes the focus from the game and must keep it.
 function ListenToTheFocus() {
-  term.textarea.addEventListener("blur", (event) => {
-    if (event.relatedTarget) return;
-    setTimeout(() => {
-      if (document.hasFocus() && document.activeElement === document.body) KeysToTheGame();
-    });
-  });
   document.addEventListener("pointerup", (event) => {
     if (!event.target.closest("button, summary, details[open] .panel, dialog, a")) KeysToTheGame();
   });
+  // A key typed while the focus waits in the game's room (after "Pelaa
+  // uudelleen") is the game's, as if typed into the terminal, and the keys
+  // go there at once.
+  gameRoom.addEventListener("keydown", (event) => {
+    if (event.target !== gameRoom || event.ctrlKey || event.altKey || event.metaKey) return;
+    const bytes = KeyBytesOf(event);
+    if (bytes === null) return;
+    event.preventDefault();
+    KeysToTheGame();
+    term.input(bytes);
+  });
+  // So is a key typed while the dialog's answer waits its moment, after
+  // the answer, which it takes at once.
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      if (answerWaiting === null || event.target === term.textarea) return;
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      const bytes = KeyBytesOf(event);
+      if (bytes === null) return;
+      TakeTheAnswer();
+      if (document.activeElement !== term.textarea) return;
+      event.preventDefault();
+      event.stopPropagation();
+      term.input(bytes);
+    },
+    true,
+  );
+}
+
+// What a key typed sends to the game, or null (Tab and the like).
+function KeyBytesOf(event) {
+  return { Escape: "\x1b", Enter: "\r" }[event.key] ?? (event.key.length === 1 ? event.key : null);
 }
 
 // Keys that say the board, the page's own, which the game never sees:
@@ -679,6 +755,7 @@ function Start() {
   new ResizeObserver(LayoutSoon).observe(document.querySelector("footer"));
   StartGame();
   term.focus();
+  KeysToTheGameAnew();
 }
 
 Start();

@@ -347,6 +347,10 @@ void BrowserSession::Swipe(int x1, int y1, int x2, int y2) {
       std::to_string(y2) + "]}");
 }
 
+std::vector<std::string> BrowserSession::ReadTableIndexes() {
+  return JsonStrings(Ask("{\"tableIndexes\":true}"), "rows");
+}
+
 void BrowserSession::WatchLag() { Ask("{\"watchLag\":true}"); }
 
 std::string BrowserSession::Lag() { return Ask("{\"lag\":true}"); }

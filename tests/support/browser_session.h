@@ -194,6 +194,10 @@ class BrowserSession final : public ScreenSession {
     std::vector<std::string> rows;
   };
   Table ReadTable();
+  // The board's table's rows as a screen reader numbers them, in every
+  // engine: each row's cells as "row,column" from their aria-rowindex (the
+  // cell's or its row's) and aria-colindex, "" where none, joined by "|".
+  std::vector<std::string> ReadTableIndexes();
   // The game the page keeps for the tab: whether it is replaying it, how
   // many reads of keys it holds, its version, and its ticks and takes as the
   // JSON text of their arrays; the text kept ("" when none).

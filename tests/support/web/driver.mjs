@@ -104,6 +104,9 @@
 //   {"accessibleNames": true} -> {"names": ["role:name", ...]}: every node of the accessibility tree that
 //                          Chromium gives a screen reader (Chromium)
 //   {"swipe": [x1, y1, x2, y2]} -> {}: a finger pressed at one point, drawn to the other and lifted
+//   {"tableIndexes": true} -> {"rows": [each row of the board's table: its cells' "row,column" as their
+//                          aria-rowindex (the cell's or its row's) and aria-colindex number them for a screen
+//                          reader, "" where none does, joined by "|"]}
 // node driver.mjs NODE_MODULES [LIMITS]: LIMITS, comma-separated, may name
 // no-webassembly and no-javascript, a browser locked down so
 import { createRequire } from "node:module";
@@ -317,6 +320,20 @@ async function Swipe([x1, y1, x2, y2]) {
     await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: at(step) });
   await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await session.detach();
+}
+
+// The board's table's rows and columns as a screen reader numbers them.
+function ReadTableIndexes() {
+  return {
+    rows: [...document.getElementById("grid").rows].map((row) =>
+      [...row.cells]
+        .map((cell) => {
+          const rowIndex = cell.getAttribute("aria-rowindex") ?? row.getAttribute("aria-rowindex") ?? "";
+          return `${rowIndex},${cell.getAttribute("aria-colindex") ?? ""}`;
+        })
+        .join("|"),
+    ),
+  };
 }
 
 // The ways a page could reach the network, each tried on a closed port of
@@ -778,6 +795,7 @@ const Requests = {
     await emulation.send("Emulation.setEmulatedMedia", { features });
   },
   table: ReadTable,
+  tableIndexes: () => page.evaluate(ReadTableIndexes),
   keptGame: () => page.evaluate(ReadKeptGame),
   moves: () => page.evaluate(ReadMoves),
   forgetSaid: async () => void (await page.evaluate(() => document.getElementById("said").replaceChildren())),
