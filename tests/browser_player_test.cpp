@@ -150,8 +150,11 @@ TEST_F(PlayerBoard, EachMoveIsShownAndSaid) {
       browser->Tap(button.x + button.width / 2, button.y + button.height / 2);
       Shown deal = Settle(*board, &next.grid);
       EXPECT_EQ(deal.player, 0);
-      EXPECT_EQ(deal.computer, 0);
       EXPECT_FALSE(ResultShown()) << "the result's panel over the next game";
+      // The side that was to move opens the next game: a computer stuck
+      // has taken its first number already.
+      if (computerStuck) break;
+      EXPECT_EQ(deal.computer, 0);
       EXPECT_EQ(Marks(), "") << "the last game's marks on the next";
       EXPECT_EQ(Moves().turn, "Sinun vuorosi");
       break;

@@ -370,8 +370,11 @@ function PlayAgain() {
   if (!atTheEnd) term.focus();
   else
     setTimeout(() => {
+      // Asked before the room stops taking the focus: once it does, the
+      // browser moves the focus off it, to the page itself.
+      const waiting = document.activeElement === gameRoom;
       gameRoom.removeAttribute("tabindex");
-      if (document.activeElement === gameRoom) KeysToTheGame();
+      if (waiting) KeysToTheGame();
     }, DialogClosedMs);
 }
 
